@@ -1,0 +1,75 @@
+#pragma once
+// CChannelDb: every SQL statement of the program. It holds no data and works
+// on g_db; views and dialogs embed their own instance (m_db).
+//
+// Conventions: statements return 0 or the negated SQLite result code; list
+// operations return the row count and hand over an array allocated with
+// new[] (the caller delete[]s it; with no rows nothing is allocated and the
+// out-pointer is left as it was; -7 when the array cannot be allocated);
+// single-row reads return the rows found (0 or 1) and zero the record when
+// there is none. Ids travel as 16-bit values.
+
+#include "db/records.h"
+
+#include <cstdint>
+
+class CChannelDb {
+public:
+    CChannelDb() = default;
+    virtual ~CChannelDb();
+
+    // Transactions and the schema check.
+    int BeginTransaction();
+    int CommitTransaction();
+    int RollbackTransaction();  // "ROLLBACK"; for callers abandoning a batch
+    int ReadSchemaRevision();   // 0 when the file's revision is the expected one
+
+    // Satellites, transponders, LNB settings.
+    int ListSatellites(SatRecord** ppList);
+    int GetSatellite(uint16_t nSatId, SatRecord* pRec);
+    int InsertSatellite(const SatRecord& rec);
+    int UpdateSatellite(uint16_t nSatId, const SatRecord& rec);
+    int NextSatelliteId();
+    int NextSatelliteSeq();
+    int DeleteSatellite(uint16_t nSatId);
+    int SwapSatelliteSeq(uint16_t nSeqA, uint16_t nSeqB);
+    int ListTps(uint16_t nSatId, TpRecord** ppList);
+    int GetTp(uint16_t nNitId, TpRecord* pRec);
+    int GetTpTuning(uint16_t nNitId, TpRecord* pRec);
+    int NextTpId();
+    int UpdateTp(uint16_t nNitId, const TpRecord& rec);
+    int InsertTp(TpRecord* pRec);
+    int DeleteTp(uint16_t nNitId);
+    int ListLnbs(uint16_t nTunerId, LnbRecord** ppList);
+    int DeleteAllLnbs();
+    int InsertLnb(const LnbRecord& rec);
+
+    // Channels and providers.
+    int ListChannels(ChannelRecord** ppList);
+    int GetChannel(uint16_t nChId, ChannelRecord* pRec);
+    int UpdateChannel(uint16_t nChId, const ChannelRecord& rec);
+    int InsertChannel(const ChannelRecord& rec);
+    int NextChannelId();
+    int DeleteAllChannels();
+    int DeleteChannel(uint16_t nChId);
+    int InsertProvider(const ProviderRecord& rec);
+    int FindProvider(const char* pszName, ProviderRecord* pRec);
+    int GetProvider(uint16_t nSdtId, ProviderRecord* pRec);
+    int NextProviderId();
+
+    // Favourites and options.
+    int ListFavGroups(FavGroupRecord** ppList);
+    int InsertFavGroup(const char* pszName);
+    int RenameFavGroup(const char* pszName, uint16_t nGrpId);
+    int DeleteFavGroup(uint16_t nGrpId);
+    int SwapFavGroupSeq(uint16_t nGrpIdA, uint16_t nGrpIdB);
+    int ListFavList(uint16_t nGrpId, FavListRecord** ppList);
+    int AddToFavList(uint16_t nChId, uint16_t nGrpId);
+    int FindFavListEntry(uint16_t nChId, uint16_t nGrpId);
+    int DeleteFavListEntry(uint16_t nGrpId, uint16_t nListId);
+    int SwapFavListSeq(uint16_t nListIdA, uint16_t nListIdB);
+    int RenameFavListChannel(uint16_t nChId, const char* pszName);
+    int GetOptions(OptionRecord* pRec, uint16_t nOptionId);
+    int SaveOptions(const OptionRecord& rec);
+    int ResetOptions(OptionRecord* pRec = nullptr);
+};

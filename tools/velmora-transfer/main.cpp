@@ -1,0 +1,110 @@
+// velmora-transfer: moves a receiver database over the serial line (ZMODEM
+// through the receiver's shell) or USB, with the editor's transfer code.
+//
+//   velmora-transfer download (--serial PORT | --usb) [--stats] FILE
+//   velmora-transfer upload   (--serial PORT | --usb) [--stats] DIR
+
+#include "console_owner.h"
+#include "transfer/upload_target.h"
+#include "transfer_commands.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: velmora-transfer download (--serial PORT | --usb) [--stats] FILE\n"
+                 "       velmora-transfer upload   (--serial PORT | --usb) [--stats] DIR\n"
+                 "\n"
+                 "download  sends FILE to the receiver as its edit_db.dat\n"
+                 "upload    fetches the receiver's db.dat into DIR (db.dat, db1.dat, ...)\n"
+                 "          and prints the path written as the last line\n"
+                 "PORT      COM1..COM4 or a device path such as /dev/ttyUSB0\n");
+    return 2;
+}
+
+void PrintStats(const TransferStats& stats)
+{
+    double dSeconds = stats.dataPhase.count();
+    std::fprintf(stderr, "payload bytes: %llu\n", static_cast<unsigned long long>(stats.nPayloadBytes));
+    std::fprintf(stderr, "wire bytes out: %llu\n", static_cast<unsigned long long>(stats.nWireBytesOut));
+    std::fprintf(stderr, "wire bytes in: %llu\n", static_cast<unsigned long long>(stats.nWireBytesIn));
+    std::fprintf(stderr, "data phase: %.3f s\n", dSeconds);
+    if (dSeconds > 0)
+        std::fprintf(stderr, "throughput: %.0f bytes/s\n", static_cast<double>(stats.nPayloadBytes) / dSeconds);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return Usage();
+    std::string strMode = argv[1];
+    if (strMode != "download" && strMode != "upload")
+        return Usage();
+
+    std::string strPort;
+    std::string strPath;
+    bool bUsb = false;
+    bool bStats = false;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--serial") == 0 && i + 1 < argc)
+            strPort = argv[++i];
+        else if (std::strcmp(argv[i], "--usb") == 0)
+            bUsb = true;
+        else if (std::strcmp(argv[i], "--stats") == 0)
+            bStats = true;
+        else if (argv[i][0] == '-' && argv[i][1] != '\0')
+            return Usage();
+        else if (strPath.empty())
+            strPath = argv[i];
+        else
+            return Usage();
+    }
+    if (strPath.empty() || bUsb == !strPort.empty())
+        return Usage();
+
+    ConsoleOwner::InstallInterruptHandler();
+    TransferStats stats;
+    bool bOk = false;
+
+    if (strMode == "download") {
+        struct stat st {};
+        if (::stat(strPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            std::fprintf(stderr, "%s: cannot read the file\n", strPath.c_str());
+            return 1;
+        }
+        ConsoleOwner owner(static_cast<uint32_t>(st.st_size));
+        bOk = bUsb ? UsbDownload(strPath, owner, stats) : SerialDownload(strPort, strPath, owner, stats);
+    } else {
+        struct stat st {};
+        if (::stat(strPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            std::fprintf(stderr, "%s: not a folder\n", strPath.c_str());
+            return 1;
+        }
+        std::string strTarget = ChooseUploadTarget(strPath);
+        if (strTarget.empty()) {
+            std::fprintf(stderr, "Can't open file.\n");
+            return 1;
+        }
+        ConsoleOwner owner;
+        std::string strWritten;
+        bOk = bUsb ? UsbUpload(strTarget, owner, stats, strWritten)
+                   : SerialUpload(strPort, strTarget, owner, stats, strWritten);
+        if (bStats)
+            PrintStats(stats);
+        if (bOk)
+            std::printf("%s\n", strWritten.c_str());
+        return bOk ? 0 : 1;
+    }
+
+    if (bStats)
+        PrintStats(stats);
+    return bOk ? 0 : 1;
+}
