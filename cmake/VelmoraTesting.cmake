@@ -3,6 +3,9 @@
 # One GoogleTest executable per test folder; every test it holds is registered
 # with CTest under "<layer>." so that `ctest -R <layer>` runs one layer.
 # GUI tests get a QApplication on the offscreen platform (tests/support).
+# gtest_discover_tests cannot pass a list-valued ENVIRONMENT (it splits at the
+# semicolon), so tests get exactly one variable: VELMORA_BUILD_BIN, the folder
+# of the built programs.
 function(velmora_add_test target)
   if(NOT VELMORA_BUILD_TESTS)
     return()
@@ -21,5 +24,5 @@ function(velmora_add_test target)
     TEST_PREFIX "${ARG_LAYER}."
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMORA_BUILD_BIN=${CMAKE_BINARY_DIR}/bin")
+               ENVIRONMENT "VELMORA_BUILD_BIN=${CMAKE_BINARY_DIR}/bin")
 endfunction()
