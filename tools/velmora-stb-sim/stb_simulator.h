@@ -20,16 +20,16 @@
 #include <vector>
 
 struct StbSimOptions {
-    std::string strRoot;                  // plays $VELMORA_USB_ROOT
-    std::string strDir;                   // the receiver's file system
+    std::string strRoot {};                  // plays $VELMORA_USB_ROOT
+    std::string strDir {};                   // the receiver's file system
     std::string strName = "velmora-stb-sim";  // the device folder's name
     FILE* pLog = nullptr;                 // a line per event, when set
 
     // Ways to misbehave, for tests.
-    std::vector<uint32_t> refuseCodes;        // I/O control codes answered with a failure
-    std::vector<uint32_t> refuseRequests;     // request codes answered with a failure
-    std::vector<uint32_t> zeroCountRequests;  // request codes answered with a count of 0
-    std::vector<std::string> missingPipes;    // pipe sockets not created
+    std::vector<uint32_t> refuseCodes {};        // I/O control codes answered with a failure
+    std::vector<uint32_t> refuseRequests {};     // request codes answered with a failure
+    std::vector<uint32_t> zeroCountRequests {};  // request codes answered with a count of 0
+    std::vector<std::string> missingPipes {};    // pipe sockets not created
     bool bStaleFirst = false;         // a dead interface folder sorts before ours
     bool bEmptyPipeRead = false;      // pipe reads succeed with 0 bytes
     bool bFailPipeOps = false;        // pipe reads and writes fail
