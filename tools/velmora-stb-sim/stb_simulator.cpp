@@ -108,7 +108,15 @@ bool CStbSimulator::Setup(std::string* pstrError)
         const auto& missing = m_options.missingPipes;
         if (std::find(missing.begin(), missing.end(), pszSocket) != missing.end())
             continue;
-        int fd = UsbListenSocket(m_strDeviceDir + "/" + pszSocket, 64);
+        if (std::strcmp(pszSocket, kDeviceSocket) == 0 && m_options.nMaxDeviceOpens == 0) {
+            if (!UsbCreateDeadSocket(m_strDeviceDir + "/" + pszSocket))
+                return fail(m_strDeviceDir + "/" + pszSocket);
+            continue;
+        }
+        // With a limit on device opens, one pending connection at most: the
+        // limit can then be enforced before anyone else gets through.
+        const bool bLimited = std::strcmp(pszSocket, kDeviceSocket) == 0 && m_options.nMaxDeviceOpens >= 0;
+        int fd = UsbListenSocket(m_strDeviceDir + "/" + pszSocket, bLimited ? 0 : 64);
         if (fd < 0)
             return fail(m_strDeviceDir + "/" + pszSocket);
         m_listeners.push_back({fd, pszSocket});
@@ -198,10 +206,28 @@ void CStbSimulator::Run()
 
 void CStbSimulator::Accept(Listener& listener)
 {
+    const std::string strSocket = listener.strSocket;
+    const bool bDevice = strSocket == kDeviceSocket;
+    const bool bLastDeviceOpen =
+        bDevice && m_options.nMaxDeviceOpens >= 0 && m_nDeviceOpens + 1 >= m_options.nMaxDeviceOpens;
+    if (bLastDeviceOpen) {
+        // The device listener has a backlog of one, so the connection about
+        // to be accepted is the last one allowed. Shut down, the listener
+        // still hands that one out but refuses whoever connects from now on
+        // or waits for room in the backlog; the socket file stays, as with
+        // a driver that stopped answering.
+        ::shutdown(listener.fd, SHUT_RDWR);
+    }
     int fd = ::accept4(listener.fd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (bLastDeviceOpen) {
+        ::close(listener.fd);
+        m_listeners.erase(m_listeners.begin() + (&listener - m_listeners.data()));
+    }
     if (fd < 0)
         return;
-    Connection connection {fd, m_nNextId++, listener.strSocket};
+    if (bDevice)
+        ++m_nDeviceOpens;
+    Connection connection {fd, m_nNextId++, strSocket};
     m_connections.push_back(connection);
     {
         std::lock_guard lock(m_mutex);
@@ -213,14 +239,6 @@ void CStbSimulator::Accept(Listener& listener)
     event.strOp = "open";
     event.bOk = true;
     Record(std::move(event));
-
-    if (listener.strSocket == kDeviceSocket && m_options.nMaxDeviceOpens >= 0 &&
-        ++m_nDeviceOpens >= m_options.nMaxDeviceOpens) {
-        // The socket file stays: later connections are refused, as with a
-        // driver that has stopped answering.
-        ::close(listener.fd);
-        m_listeners.erase(m_listeners.begin() + (&listener - m_listeners.data()));
-    }
 }
 
 void CStbSimulator::CloseConnection(Connection& connection)
@@ -334,13 +352,15 @@ bool CStbSimulator::Serve(Connection& connection)
 
     event.bOk = reply.nStatus == kUsbStatusOk;
     event.nCount = reply.nCount;
+    const bool bChunk = event.strOp == "ioctl" && event.bOk &&
+                        (event.nRequest == kRequestChunkToTarget || event.nRequest == kRequestChunkFromTarget);
+    // Logged before the reply leaves, so that whoever got the reply finds
+    // the request in the log.
+    Record(std::move(event));
     std::vector<uint8_t> out(kUsbReplyFrameHeaderSize);
     EncodeReplyFrame({reply.nStatus, reply.nCount, static_cast<uint32_t>(reply.out.size())}, out.data());
     out.insert(out.end(), reply.out.begin(), reply.out.end());
     bool bSent = UsbSendAll(connection.fd, out.data(), out.size());
-    const bool bChunk = event.strOp == "ioctl" && event.bOk &&
-                        (event.nRequest == kRequestChunkToTarget || event.nRequest == kRequestChunkFromTarget);
-    Record(std::move(event));
 
     if (bChunk && m_options.nVanishAfterChunks >= 0 && ++m_nChunkCommands >= m_options.nVanishAfterChunks) {
         Vanish();
