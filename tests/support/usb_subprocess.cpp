@@ -24,12 +24,6 @@ std::string ReadText(const std::string& strPath)
 
 }  // namespace
 
-std::string UsbBuildBin()
-{
-    const char* psz = std::getenv("VELMORA_BUILD_BIN");
-    return psz != nullptr ? psz : "";
-}
-
 pid_t UsbSpawn(const std::vector<std::string>& argv, const UsbEnv& env, const std::string& strOutDir,
                const std::string& strTag)
 {

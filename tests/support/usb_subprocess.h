@@ -17,9 +17,6 @@ struct UsbProcessResult {
 
 using UsbEnv = std::vector<std::pair<std::string, std::string>>;
 
-// The folder of the built programs (VELMORA_BUILD_BIN, set by the test setup).
-std::string UsbBuildBin();
-
 // Starts argv[0] (a path) with the environment plus env; output goes to
 // files in strOutDir named after nTag. Returns the pid, or -1.
 pid_t UsbSpawn(const std::vector<std::string>& argv, const UsbEnv& env, const std::string& strOutDir,
