@@ -12,7 +12,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -495,10 +494,14 @@ CStbSimulator::Reply CStbSimulator::HeaderWrite(uint32_t nRequest, const std::ve
 
     if (strName != "db.dat")
         return refused;
-    std::ifstream file(m_options.strDir + "/db.dat", std::ios::binary);
+    std::ifstream file(m_options.strDir + "/db.dat", std::ios::binary | std::ios::ate);
     if (!file)
         return refused;
-    m_upload.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    const std::streamoff nFileSize = file.tellg();
+    file.seekg(0);
+    m_upload.resize(static_cast<size_t>(std::max<std::streamoff>(nFileSize, 0)));
+    if (!file.read(reinterpret_cast<char*>(m_upload.data()), static_cast<std::streamsize>(m_upload.size())))
+        return refused;
     m_nUploadOffset = 0;
     m_bUploadActive = true;
     m_bReadArmed = false;
