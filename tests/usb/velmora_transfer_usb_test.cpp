@@ -1,0 +1,156 @@
+// velmora-transfer and velmora-stb-sim as the user runs them: files go to the
+// receiver and back byte for byte, and failures end with the program's
+// message and exit code 1.
+#include "usb_sim_test.h"
+#include "usb_subprocess.h"
+#include "usblib/device_discovery.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class VelmoraTransferUsbTest : public UsbSimTest {
+protected:
+    UsbProcessResult Transfer(const std::vector<std::string>& args, const std::string& strProgram = "")
+    {
+        std::vector<std::string> argv {strProgram.empty() ? VELMORA_TRANSFER_EXE : strProgram};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return UsbRun(argv, {{"VELMORA_USB_ROOT", Root().string()}}, Base().string());
+    }
+
+    static std::string LastLine(const std::string& strText)
+    {
+        std::istringstream lines(strText);
+        std::string strLine, strLast;
+        while (std::getline(lines, strLine)) {
+            if (!strLine.empty())
+                strLast = strLine;
+        }
+        return strLast;
+    }
+};
+
+TEST_F(VelmoraTransferUsbTest, FilesGoToTheReceiverAndBackByteIdentical)
+{
+    StartSim();
+    for (size_t nSize : {size_t {0}, size_t {20000}, size_t {20480}, size_t {1048576}}) {
+        SCOPED_TRACE(nSize);
+        const std::vector<uint8_t> toTarget = PatternBytes(nSize, 11);
+        const fs::path source = WorkDir() / ("source-" + std::to_string(nSize) + ".dat");
+        WriteBytes(source, toTarget);
+
+        UsbProcessResult down = Transfer({"download", "--usb", "--stats", source.string()});
+        EXPECT_EQ(down.nExitCode, 0) << down.strStderr;
+        EXPECT_NE(down.strStderr.find("DB download is completed! Please restart the STB!"), std::string::npos);
+        EXPECT_NE(down.strStderr.find("payload bytes: " + std::to_string(nSize)), std::string::npos)
+            << down.strStderr;
+        EXPECT_EQ(ReadBytes(StbDir() / "edit_db.dat"), toTarget);
+
+        const std::vector<uint8_t> fromTarget = PatternBytes(nSize, 12);
+        WriteBytes(StbDir() / "db.dat", fromTarget);
+        const fs::path folder = WorkDir() / ("upload-" + std::to_string(nSize));
+        fs::create_directories(folder);
+        UsbProcessResult up = Transfer({"upload", "--usb", folder.string()});
+        EXPECT_EQ(up.nExitCode, 0) << up.strStderr;
+        EXPECT_EQ(LastLine(up.strStdout), (folder / "db.dat").string());
+        EXPECT_EQ(ReadBytes(folder / "db.dat"), fromTarget);
+    }
+    ExpectAllClosed();
+}
+
+TEST_F(VelmoraTransferUsbTest, FailuresEndWithTheMessageAndExitCodeOne)
+{
+    WriteBytes(WorkDir() / "source.dat", PatternBytes(20000));
+    WriteBytes(StbDir() / "db.dat", PatternBytes(20000));
+    struct Case {
+        const char* name;
+        std::optional<StbSimOptions> sim;
+        const char* mode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"download, nothing attached", std::nullopt, "download", "USB is not connected. Try again!"},
+        {"upload, nothing attached", std::nullopt, "upload", "USB is not connected. Try again!"},
+        {"download, pipe write fails", StbSimOptions {.bFailPipeOps = true}, "download", "Writing PIPE03 failed!"},
+        {"upload, receiver vanishes", StbSimOptions {.nVanishAfterChunks = 1}, "upload", "Reading PIPE02 failed!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StopSim();
+        if (c.sim)
+            StartSim(*c.sim);
+        std::string strPath = std::string(c.mode) == "download" ? (WorkDir() / "source.dat").string()
+                                                                : WorkDir().string();
+        UsbProcessResult result = Transfer({c.mode, "--usb", strPath});
+        EXPECT_EQ(result.nExitCode, 1);
+        EXPECT_NE(result.strStderr.find(c.message), std::string::npos) << result.strStderr;
+        EXPECT_FALSE(fs::exists(StbDir() / "edit_db.dat"));
+    }
+}
+
+// The simulator as a program: serves until SIGTERM, logs every request in a
+// form a script can read, and leaves nothing behind.
+TEST_F(VelmoraTransferUsbTest, SimulatorProgramServesLogsAndCleansUp)
+{
+    const fs::path log = Base() / "sim.log";
+    pid_t pid = UsbSpawn({VELMORA_STB_SIM_EXE, "--root", Root().string(), "--dir", StbDir().string(),
+                          "--name", "stb", "--log", log.string()},
+                         {}, Base().string(), "sim");
+    ASSERT_GT(pid, 0);
+    const fs::path deviceDir = Root() / kUsbInterfaceClass / "stb";
+    for (int i = 0; i < 1000 && !fs::exists(deviceDir / "PIPE03"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(deviceDir / "device"));
+
+    WriteBytes(WorkDir() / "source.dat", PatternBytes(20000));
+    UsbProcessResult down = Transfer({"download", "--usb", (WorkDir() / "source.dat").string()});
+    EXPECT_EQ(down.nExitCode, 0) << down.strStderr;
+    EXPECT_EQ(ReadBytes(StbDir() / "edit_db.dat"), PatternBytes(20000));
+
+    ::kill(pid, SIGTERM);
+    UsbProcessResult sim = UsbWait(pid, Base().string(), "sim");
+    EXPECT_EQ(sim.nExitCode, 0) << sim.strStderr;
+    EXPECT_NE(sim.strStdout.find("serving " + deviceDir.string()), std::string::npos) << sim.strStdout;
+    EXPECT_FALSE(fs::exists(deviceDir));
+
+    std::ifstream logFile(log);
+    std::string strLine;
+    std::vector<std::string> chunkData;
+    int nOpens = 0, nCloses = 0;
+    while (std::getline(logFile, strLine)) {
+        nOpens += strLine.find(" op=open ") != std::string::npos;
+        nCloses += strLine.find(" op=close ") != std::string::npos;
+        if (strLine.find("socket=device op=ioctl code=0x80002010 request=0x1 length=6 status=ok") != std::string::npos)
+            chunkData.push_back(strLine.substr(strLine.find("data=") + 5));
+    }
+    EXPECT_EQ(chunkData, (std::vector<std::string> {"000000002000", "000000002000", "000000200e00"}));
+    EXPECT_GT(nOpens, 0);
+    EXPECT_EQ(nOpens, nCloses);
+}
+
+// After `cmake --install` the program still finds Quillon (in the lib folder).
+TEST_F(VelmoraTransferUsbTest, InstalledProgramLoadsQuillon)
+{
+    const fs::path prefix = Base() / "prefix";
+    UsbProcessResult install = UsbRun({VELMORA_CMAKE_COMMAND, "--install", VELMORA_BINARY_DIR, "--prefix",
+                                       prefix.string()},
+                                      {}, Base().string(), std::chrono::seconds(300));
+    ASSERT_EQ(install.nExitCode, 0) << install.strStdout << install.strStderr;
+    EXPECT_TRUE(fs::exists(prefix / VELMORA_INSTALL_LIBDIR / "libquillon.so"));
+
+    StartSim();
+    WriteBytes(WorkDir() / "source.dat", PatternBytes(20480));
+    UsbProcessResult down = Transfer({"download", "--usb", (WorkDir() / "source.dat").string()},
+                                     (prefix / "bin" / "velmora-transfer").string());
+    EXPECT_EQ(down.nExitCode, 0) << down.strStderr;
+    EXPECT_EQ(ReadBytes(StbDir() / "edit_db.dat"), PatternBytes(20480));
+}
+
+}  // namespace
