@@ -1,0 +1,101 @@
+#pragma once
+// Resource and command ids of Velmora, with the numbers the program has
+// always used. Command ids are stored in the settings file (the active
+// target and device), so these numbers are a file format: never renumber.
+//
+// Every widget that stands for one of these ids carries the constant's name
+// as its objectName ("ID_FILE_OPEN", "IDC_LNB_EDIT", ...), so tests and
+// accessibility tools find it. Editors append their own control ids in the
+// section of their screen.
+
+// --- Standard dialog results and control ids ---------------------------------
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDABORT = 3;
+constexpr int IDRETRY = 4;
+constexpr int IDIGNORE = 5;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+constexpr int IDC_STATIC = -1;
+
+// --- Standard commands (the numbers the original framework gave them) --------
+constexpr int ID_FILE_NEW = 57600;
+constexpr int ID_FILE_OPEN = 57601;
+constexpr int ID_FILE_CLOSE = 57602;
+constexpr int ID_FILE_SAVE = 57603;
+constexpr int ID_FILE_SAVE_AS = 57604;
+constexpr int ID_FILE_MRU_FILE1 = 57616;
+constexpr int ID_FILE_MRU_FILE2 = 57617;
+constexpr int ID_FILE_MRU_FILE3 = 57618;
+constexpr int ID_FILE_MRU_FILE4 = 57619;
+constexpr int ID_EDIT_CLEAR = 57632;
+constexpr int ID_EDIT_COPY = 57634;
+constexpr int ID_EDIT_CUT = 57635;
+constexpr int ID_EDIT_PASTE = 57637;
+constexpr int ID_EDIT_UNDO = 57643;
+constexpr int ID_APP_ABOUT = 57664;
+constexpr int ID_APP_EXIT = 57665;
+constexpr int ID_NEXT_PANE = 57680;
+constexpr int ID_PREV_PANE = 57681;
+
+// --- Main frame: menu, toolbar, accelerators, document template --------------
+constexpr int IDR_MAINFRAME = 128;
+constexpr int IDD_ABOUTBOX = 100;
+
+// File menu: the two transfers (handled by the document).
+constexpr int ID_DB_DOWNLOAD = 57605;  // "DB &Download to Target"
+constexpr int ID_DB_UPLOAD = 57606;    // "DB &Upload from Target"
+
+// Edit menu and the shared pop-up menu (handled by the views).
+constexpr int ID_EDIT_ADD = 32774;
+constexpr int ID_EDIT_EDIT = 32775;
+constexpr int ID_EDIT_DELETE = 32778;
+constexpr int ID_RENUMBER = 32788;
+
+// Tools menu: settings commands of the document.
+constexpr int ID_SERIAL_SETTING = 32771;
+constexpr int ID_FTP_SETTING = 32795;
+constexpr int ID_TARGET_CORVID200 = 32797;
+constexpr int ID_TARGET_VEYRA300 = 32798;
+constexpr int ID_TARGET_VEYRA400 = 32799;
+constexpr int ID_DEVICE_SERIAL = 32803;
+constexpr int ID_DEVICE_USB = 32804;
+constexpr int ID_DEVICE_FTP = 32805;
+
+// Format and Language menus: items without handlers, always disabled. Their
+// numbers are never stored anywhere.
+constexpr int ID_FORMAT_IMPORT_SATCODX = 32800;
+constexpr int ID_FORMAT_EXPORT = 32801;
+constexpr int ID_LANGUAGE_ENGLISH = 32802;
+
+// Shared pop-up menu: "Add", "Edit\tSpace", "Delete\tDel", separator, "Renumber".
+constexpr int IDR_POPUP_EDIT = 162;
+
+// --- Navigation bar (form 140) --------------------------------------------------
+constexpr int IDD_MENUBAR = 140;
+constexpr int IDC_CHANNEL_EDIT = 132;
+constexpr int IDC_NIT_EDIT = 1021;
+constexpr int IDC_LNB_EDIT = 1006;
+constexpr int IDC_SETTING = 1007;
+constexpr int IDB_CHANNEL_EDIT = 141;
+constexpr int IDB_LNB_EDIT = 142;
+constexpr int IDB_NIT_EDIT = 143;
+constexpr int IDB_SETTING = 144;
+
+// --- Channel screen -----------------------------------------------------------
+constexpr int IDD_VELMORA_FORM = 101;  // channel list
+constexpr int IDC_CHANNEL_LIST = 1044;
+constexpr int IDD_FAVLIST_FORM = 168;  // favourite list
+constexpr int IDC_FAVLIST = 1043;
+constexpr int IDD_FAVGRP_FORM = 172;   // favourite group tree
+constexpr int IDC_FAVGRP_TREE = 1020;
+constexpr int IDB_SORT_DOWN = 183;
+constexpr int IDB_SORT_UP = 184;
+
+// --- Satellite and transponder screen -----------------------------------------
+constexpr int IDD_NIT_FORM = 173;
+constexpr int IDC_SAT_LIST = 1008;
+constexpr int IDC_TP_LIST = 1009;
+
+// --- LNB screen -----------------------------------------------------------------
+constexpr int IDD_LNB_FORM = 171;

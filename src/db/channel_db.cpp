@@ -1,0 +1,1126 @@
+#include "db/channel_db.h"
+
+#include "db/db_diagnostics.h"
+#include "db/db_globals.h"
+#include "db/db_test_hooks.h"
+
+#include <sqlite3.h>
+
+#include <climits>
+#include <cstring>
+#include <initializer_list>
+#include <new>
+#include <string>
+
+// Every statement is prepared with its parameters bound rather than formatted
+// into the text: a name can never change what a statement does, and the
+// statements otherwise read exactly as the receiver's tools expect them.
+
+namespace {
+
+bool g_bFailNextAlloc = false;
+
+// A result code when a row the operation needs is not there.
+constexpr int kNoRowCode = SQLITE_NOTFOUND;
+
+// The connection may have extended result codes switched on; callers get the
+// primary code either way (a constraint violation is always 19).
+int Primary(int rc) {
+    return rc & 0xff;
+}
+
+int Failed(int rc) {
+    DbDiagnostic("sqlite3 error : %d\n", rc);
+    return -rc;
+}
+
+// Cell texts are numbers by decimal parse: leading white space, an optional
+// sign, digits up to the first non-digit; no digits give 0. The value wraps
+// like the field it lands in, so the callers narrow it to the field's width.
+int64_t ParseDecimal(const char* psz) {
+    if (psz == nullptr) {
+        return 0;
+    }
+    while (*psz == ' ' || (*psz >= '\t' && *psz <= '\r')) {
+        ++psz;
+    }
+    bool bNegative = false;
+    if (*psz == '+' || *psz == '-') {
+        bNegative = *psz == '-';
+        ++psz;
+    }
+    uint64_t nValue = 0;
+    while (*psz >= '0' && *psz <= '9') {
+        nValue = nValue * 10u + static_cast<uint64_t>(*psz - '0');
+        ++psz;
+    }
+    if (bNegative) {
+        nValue = 0u - nValue;
+    }
+    return static_cast<int64_t>(nValue);
+}
+
+// Copies at most nLen - 1 bytes of a text into a zero-filled field.
+void CopyName(char* pDst, std::size_t nLen, const char* pszSrc) {
+    std::memset(pDst, 0, nLen);
+    if (pszSrc != nullptr) {
+        std::memcpy(pDst, pszSrc, strnlen(pszSrc, nLen - 1));
+    }
+}
+
+// One bound parameter: an integer, or a text of known length.
+struct Param {
+    bool bText;
+    int64_t nValue;
+    const char* pszText;
+    int nLen;
+};
+
+Param Int(int64_t nValue) {
+    return Param{false, nValue, nullptr, 0};
+}
+
+// A text argument given as a C string.
+Param Text(const char* psz) {
+    if (psz == nullptr) {
+        psz = "";
+    }
+    std::size_t n = std::strlen(psz);
+    return Param{true, 0, psz, n > INT_MAX ? INT_MAX : static_cast<int>(n)};
+}
+
+// A text held in a record field of nFieldLen bytes: never read beyond the
+// field, and never more than the field can hold when it is read back.
+Param Field(const char* pField, std::size_t nFieldLen) {
+    return Param{true, 0, pField, static_cast<int>(strnlen(pField, nFieldLen - 1))};
+}
+
+class Statement {
+public:
+    Statement() = default;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement() { sqlite3_finalize(m_pStmt); }
+
+    int Prepare(const char* pszSql, std::initializer_list<Param> params) {
+        if (g_db == nullptr) {
+            return SQLITE_MISUSE;
+        }
+        int rc = sqlite3_prepare_v2(g_db, pszSql, -1, &m_pStmt, nullptr);
+        if (rc != SQLITE_OK) {
+            return Primary(rc);
+        }
+        if (m_pStmt == nullptr) {
+            return SQLITE_MISUSE;
+        }
+        int nIndex = 1;
+        for (const Param& p : params) {
+            rc = p.bText ? sqlite3_bind_text(m_pStmt, nIndex, p.pszText, p.nLen, SQLITE_STATIC)
+                         : sqlite3_bind_int64(m_pStmt, nIndex, p.nValue);
+            if (rc != SQLITE_OK) {
+                return Primary(rc);
+            }
+            ++nIndex;
+        }
+        return SQLITE_OK;
+    }
+
+    // SQLITE_ROW, SQLITE_DONE or a primary error code.
+    int Step() {
+        int rc = sqlite3_step(m_pStmt);
+        return rc == SQLITE_ROW || rc == SQLITE_DONE ? rc : Primary(rc);
+    }
+
+    sqlite3_stmt* Get() const { return m_pStmt; }
+
+private:
+    sqlite3_stmt* m_pStmt = nullptr;
+};
+
+// The current result row. A cell beyond the row's columns (a table of the
+// other schema variant, or a damaged one) reads as NULL: 0 or an empty text.
+class Row {
+public:
+    explicit Row(sqlite3_stmt* pStmt) : m_pStmt(pStmt), m_nCols(sqlite3_column_count(pStmt)) {}
+
+    int Columns() const { return m_nCols; }
+
+    const char* Text(int nCol) const {
+        if (nCol >= m_nCols) {
+            return nullptr;
+        }
+        return reinterpret_cast<const char*>(sqlite3_column_text(m_pStmt, nCol));
+    }
+
+    int64_t Int(int nCol) const {
+        if (nCol >= m_nCols) {
+            return 0;
+        }
+        switch (sqlite3_column_type(m_pStmt, nCol)) {
+        case SQLITE_INTEGER:
+            // Same value as parsing its decimal text, without the detour.
+            return sqlite3_column_int64(m_pStmt, nCol);
+        case SQLITE_NULL:
+            return 0;
+        default:
+            return ParseDecimal(Text(nCol));
+        }
+    }
+
+    int32_t I32(int nCol) const { return static_cast<int32_t>(Int(nCol)); }
+    int16_t I16(int nCol) const { return static_cast<int16_t>(Int(nCol)); }
+    uint16_t U16(int nCol) const { return static_cast<uint16_t>(Int(nCol)); }
+    uint8_t U8(int nCol) const { return static_cast<uint8_t>(Int(nCol)); }
+
+    void Name(int nCol, char* pDst, std::size_t nLen) const { CopyName(pDst, nLen, Text(nCol)); }
+
+private:
+    sqlite3_stmt* m_pStmt;
+    int m_nCols;
+};
+
+// Runs a statement that gives no rows (any rows are stepped over).
+int Exec(const char* pszSql, std::initializer_list<Param> params = {}) {
+    Statement stmt;
+    int rc = stmt.Prepare(pszSql, params);
+    if (rc != SQLITE_OK) {
+        return rc;
+    }
+    while ((rc = stmt.Step()) == SQLITE_ROW) {
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Runs a query to its end and hands every row to onRow, which returns false
+// to stop early (the caller then knows why). Returns the SQLite result code.
+template <class OnRow>
+int Query(const char* pszSql, std::initializer_list<Param> params, OnRow&& onRow) {
+    Statement stmt;
+    int rc = stmt.Prepare(pszSql, params);
+    if (rc != SQLITE_OK) {
+        return rc;
+    }
+    while ((rc = stmt.Step()) == SQLITE_ROW) {
+        if (!onRow(Row(stmt.Get()))) {
+            return SQLITE_OK;
+        }
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Runs a query whose first cell is a number (an id allocation or a single
+// value). *pnValue is set only when a row came back; *pbFound tells whether.
+int QueryNumber(const char* pszSql, std::initializer_list<Param> params, int64_t* pnValue,
+                bool* pbFound) {
+    *pbFound = false;
+    return Query(pszSql, params, [&](const Row& row) {
+        if (!*pbFound) {
+            *pnValue = row.Int(0);
+            *pbFound = true;
+        }
+        return true;
+    });
+}
+
+// Grows an array of records with new[] (the caller releases it with
+// delete[]); an allocation that fails is remembered, never thrown.
+template <class T>
+class RecordArray {
+public:
+    RecordArray() = default;
+    RecordArray(const RecordArray&) = delete;
+    RecordArray& operator=(const RecordArray&) = delete;
+    ~RecordArray() { delete[] m_pItems; }
+
+    // A zeroed record to fill, or null when memory ran out.
+    T* Add() {
+        if (m_nCount == m_nCapacity && !Grow()) {
+            return nullptr;
+        }
+        T* pItem = &m_pItems[m_nCount++];
+        std::memset(static_cast<void*>(pItem), 0, sizeof(T));
+        return pItem;
+    }
+
+    bool Failed() const { return m_bFailed; }
+    int Count() const { return m_nCount; }
+
+    T* Release() {
+        T* p = m_pItems;
+        m_pItems = nullptr;
+        m_nCount = m_nCapacity = 0;
+        return p;
+    }
+
+private:
+    bool Grow() {
+        if (m_nCapacity > INT_MAX / 2) {
+            m_bFailed = true;
+            return false;
+        }
+        int nNew = m_nCapacity == 0 ? 64 : m_nCapacity * 2;
+        T* pNew = nullptr;
+        if (g_bFailNextAlloc) {
+            g_bFailNextAlloc = false;
+        } else {
+            pNew = new (std::nothrow) T[static_cast<std::size_t>(nNew)];
+        }
+        if (pNew == nullptr) {
+            m_bFailed = true;
+            return false;
+        }
+        if (m_nCount > 0) {
+            std::memcpy(static_cast<void*>(pNew), m_pItems, sizeof(T) * static_cast<std::size_t>(m_nCount));
+        }
+        delete[] m_pItems;
+        m_pItems = pNew;
+        m_nCapacity = nNew;
+        return true;
+    }
+
+    T* m_pItems = nullptr;
+    int m_nCount = 0;
+    int m_nCapacity = 0;
+    bool m_bFailed = false;
+};
+
+// Runs a list query: one record per row, filled by fill(row, record).
+// Hands the array over only when rows came back. bDiagnose is false for the
+// one list read that stays silent.
+template <class T, class Fill>
+int ListQuery(const char* pszSql, std::initializer_list<Param> params, T** ppList, Fill&& fill,
+              bool bDiagnose = true) {
+    RecordArray<T> items;
+    int rc = Query(pszSql, params, [&](const Row& row) {
+        T* pItem = items.Add();
+        if (pItem == nullptr) {
+            return false;
+        }
+        fill(row, pItem);
+        return true;
+    });
+    if (items.Failed()) {
+        if (bDiagnose) {
+            DbDiagnostic("no memory.\n");
+        }
+        return -SQLITE_NOMEM;
+    }
+    if (rc != SQLITE_OK) {
+        return bDiagnose ? Failed(rc) : -rc;
+    }
+    int nCount = items.Count();
+    if (nCount > 0) {
+        *ppList = items.Release();
+    }
+    return nCount;
+}
+
+// Runs a single-row read: the first row fills a fresh record that replaces
+// the caller's; no row zeroes the caller's record. Returns the number of rows
+// (the SQLite code in *pRc).
+template <class T, class Fill>
+int SingleQuery(const char* pszSql, std::initializer_list<Param> params, T* pRec, Fill&& fill,
+                int* pRc) {
+    T rec;
+    std::memset(static_cast<void*>(&rec), 0, sizeof rec);
+    int nRows = 0;
+    *pRc = Query(pszSql, params, [&](const Row& row) {
+        if (nRows++ == 0) {
+            fill(row, &rec);
+        }
+        return true;
+    });
+    if (*pRc == SQLITE_OK) {
+        *pRec = rec;
+    }
+    return nRows;
+}
+
+// Record fillers, one field per column in column order.
+
+void ReadSatellite(const Row& row, SatRecord* p) {
+    p->SAT_ID = row.I32(0);
+    row.Name(1, p->Name, kNameLen);
+    p->posi_index = row.I32(2);
+    p->posi_index_org = row.I32(3);
+    p->SAT_seq = row.I32(4);
+    p->position = row.I32(5);
+    p->position_org = row.I32(6);
+    p->added = row.I32(7);
+}
+
+void ReadTp(const Row& row, TpRecord* p) {
+    p->NIT_ID = row.I32(0);
+    p->SAT_ID = row.I32(1);
+    p->symbol_rate = row.I32(2);
+    p->frequency = row.I32(3);
+    p->fec = row.I32(4);
+    p->pol = row.I32(5);
+    p->drift = row.I32(6);
+    p->ts_id = row.I32(7);
+    p->network_id = row.I32(8);
+    p->package_id = row.I32(9);
+}
+
+void ReadChannel(const Row& row, ChannelRecord* p) {
+    p->ch_id = row.I32(0);
+    p->ch_seq = row.I32(1);
+    row.Name(2, p->name, kNameLen);
+    p->nit_id = row.I32(3);
+    p->pg_id = row.I32(4);
+    p->sat_id = row.I32(5);
+    p->cas_type = row.I32(6);
+    p->media_mode = row.I32(7);
+    p->video_pid = row.I32(8);
+    p->audio_pid = row.I32(9);
+    p->pcr_pid = row.I32(10);
+    p->pmt_pid = row.I32(11);
+    p->pch_id = row.I32(12);
+    p->tuner_id = row.I16(13);
+    p->audio_mode = row.I16(14);
+    p->lock = row.I32(15);
+    p->hide = row.I32(16);
+    p->day = row.I32(17);
+    p->ch_order = row.I32(18);
+    p->SDT_ID = g_bChannelSdt ? row.I32(19) : 0;
+}
+
+void ReadLnb(const Row& row, LnbRecord* p) {
+    p->Tuner_ID = row.U8(0);
+    p->connection = row.U8(1);
+    p->SAT_ID = row.U16(2);
+    p->lo_freq = row.U16(3);
+    p->lo_freq_high = row.U16(4);
+    p->lnb_type = row.U8(5);
+    p->motor_diseqc = row.U8(6);
+    p->diseqc10 = row.U8(7);
+    p->diseqc11 = row.U8(8);
+    p->tone22k = row.U8(9);
+    p->tp_nit_id = row.U16(10);
+    p->valid = 1;
+}
+
+void ReadProvider(const Row& row, ProviderRecord* p) {
+    p->SDT_ID = row.I32(0);
+    row.Name(1, p->provider_name, kProviderNameLen);
+}
+
+// The 24 columns both option variants share.
+void ReadCommonOptions(const Row& row, OptionRecord* p) {
+    p->option_id = row.U16(0);
+    p->aspect_ratio = row.U16(1);
+    p->banner_timeout = row.U16(2);
+    p->col3 = row.U16(3);
+    p->system_lock = row.U16(4);
+    p->channel_lock = row.U16(5);
+    p->maturity = row.U16(6);
+    p->hide_channel = row.U16(7);
+    row.Name(8, p->text8, kOptionTextLen);
+    p->col9 = row.U16(9);
+    p->col10 = row.U16(10);
+    p->menu_language = row.U16(11);
+    p->audio_language = row.U16(12);
+    p->subtitle = row.U16(13);
+    p->col14 = row.I16(14);
+    p->col15 = row.U16(15);
+    p->col16 = row.U16(16);
+    p->subtitle_language = row.U16(17);
+    p->col18 = row.I32(18);
+    p->col19 = row.I32(19);
+    p->col20 = row.U16(20);
+    p->timeshift = row.U16(21);
+    p->col22 = row.U16(22);
+    p->banner_type = row.U16(23);
+}
+
+// Ends a transaction that is being abandoned; its own failure changes
+// nothing about the failure being reported.
+void AbandonTransaction() {
+    int rc = Exec("ROLLBACK");
+    if (rc != SQLITE_OK) {
+        DbDiagnostic("sqlite3 error : %d\n", rc);
+    }
+}
+
+}  // namespace
+
+void DbFailNextRecordAllocation() {
+    g_bFailNextAlloc = true;
+}
+
+CChannelDb::~CChannelDb() = default;
+
+// --- Transactions and the schema check ------------------------------------
+
+int CChannelDb::BeginTransaction() {
+    int rc = Exec("BEGIN");
+    return rc == SQLITE_OK ? 0 : Failed(rc);
+}
+
+int CChannelDb::CommitTransaction() {
+    int rc = Exec("COMMIT");
+    return rc == SQLITE_OK ? 0 : Failed(rc);
+}
+
+int CChannelDb::RollbackTransaction() {
+    int rc = Exec("ROLLBACK");
+    return rc == SQLITE_OK ? 0 : Failed(rc);
+}
+
+int CChannelDb::ReadSchemaRevision() {
+    int nRows = 0;
+    int nCols = 0;
+    std::string strStored;
+    int rc = Query("select value from options where name='schema_revision'", {}, [&](const Row& row) {
+        if (nRows++ == 0) {
+            nCols = row.Columns();
+            const char* psz = row.Text(0);
+            strStored = psz != nullptr ? psz : "";
+        }
+        return true;
+    });
+    if (rc != SQLITE_OK) {
+        DbDiagnostic("sqlite3 error : %d\n", rc);
+        return 1;
+    }
+    if (nRows != 1 || nCols != 1) {
+        DbDiagnostic("unexpected row., col. number.(%d,%d)\n", nRows, nCols);
+        return 1;
+    }
+    const char* pszExpected = g_pszExpectedRevision != nullptr ? g_pszExpectedRevision : "";
+    int nCmp = std::strcmp(strStored.c_str(), pszExpected);
+    if (nCmp == 0) {
+        return 0;
+    }
+    DbDiagnostic("\"%s\" is not mine.\n", strStored.c_str());
+    DbDiagnostic("expecting \"%s\".\n", pszExpected);
+    return nCmp < 0 ? -1 : 1;
+}
+
+// --- Satellites ----------------------------------------------------------
+
+int CChannelDb::ListSatellites(SatRecord** ppList) {
+    return ListQuery("SELECT SAT_ID, Name, position, SAT_seq FROM SATInfo ORDER BY SAT_seq", {}, ppList,
+                     [](const Row& row, SatRecord* p) {
+                         p->SAT_ID = row.I32(0);
+                         row.Name(1, p->Name, kNameLen);
+                         p->position = row.I32(2);
+                         p->SAT_seq = row.I32(3);
+                     });
+}
+
+int CChannelDb::GetSatellite(uint16_t nSatId, SatRecord* pRec) {
+    int rc = SQLITE_OK;
+    int nRows = SingleQuery("SELECT * FROM SATInfo WHERE SAT_ID = ?", {Int(nSatId)}, pRec, ReadSatellite, &rc);
+    if (rc != SQLITE_OK) {
+        return Failed(rc);
+    }
+    return nRows > 0 ? 1 : 0;
+}
+
+int CChannelDb::InsertSatellite(const SatRecord& rec) {
+    int rc = Exec("INSERT INTO SATInfo  values( ?, ?, ?, ?, ?, ?, ?, ?)",
+                  {Int(rec.SAT_ID), Field(rec.Name, kNameLen), Int(rec.posi_index), Int(rec.posi_index_org),
+                   Int(rec.SAT_seq), Int(rec.position), Int(rec.position_org), Int(rec.added)});
+    return rc == SQLITE_OK ? 0 : Failed(rc);
+}
+
+int CChannelDb::UpdateSatellite(uint16_t nSatId, const SatRecord& rec) {
+    int rc = Exec("update satinfo set Name = ?, posi_index = ?, posi_index_org = ?, SAT_seq = ?, "
+                  "position = ?, position_org = ?, added = ? where sat_id = ?",
+                  {Field(rec.Name, kNameLen), Int(rec.posi_index), Int(rec.posi_index_org), Int(rec.SAT_seq),
+                   Int(rec.position), Int(rec.position_org), Int(rec.added), Int(nSatId)});
+    return rc == SQLITE_OK ? 0 : Failed(rc);
+}
+
+int CChannelDb::NextSatelliteId() {
+    int64_t nId = 0;
+    bool bFound = false;
+    int rc = QueryNumber("SELECT coalesce(max(SAT_ID),0) + 1 FROM SATInfo", {}, &nId, &bFound);
+    if (rc != SQLITE_OK) {
+        return Failed(rc);
+    }
+    return bFound ? static_cast<int32_t>(nId) : 0;
+}
+
+int CChannelDb::NextSatelliteSeq() {
+    int64_t nSeq = 0;
+    bool bFound = false;
+    int rc = QueryNumber("SELECT coalesce(max(SAT_seq),0) + 1 FROM SATInfo", {}, &nSeq, &bFound);
+    if (rc != SQLITE_OK) {
+        return Failed(rc);
+    }
+    return bFound ? static_cast<int32_t>(nSeq) : 0;
+}
+
+int CChannelDb::DeleteSatellite(uint16_t nSatId) {
+    int nResult = BeginTransaction();
+    if (nResult != 0) {
+        // Without our own transaction the cascade could not be undone.
+        return nResult;
+    }
+    static const char* const kDeletes[] = {
+        "Delete FROM SATInfo WHERE SAT_ID = ?",
+        "DELETE FROM NITInfo WHERE SAT_ID = ?",
+        "DELETE FROM LNBInfo WHERE SAT_ID = ?",
+    };
+    for (const char* pszSql : kDeletes) {
+        int rc = Exec(pszSql, {Int(nSatId)});
+        if (rc != SQLITE_OK) {
+            DbDiagnostic("sqlite3 error : %d\n", rc);
+            AbandonTransaction();
+            return -rc;
+        }
+    }
+    RecordArray<int32_t> channels;
+    int rc = Query("SELECT CH_ID FROM ChannelInfo WHERE SAT_ID = ?", {Int(nSatId)}, [&](const Row& row) {
+        int32_t* pId = channels.Add();
+        if (pId == nullptr) {
+            return false;
+        }
+        *pId = row.I32(0);
+        return true;
+    });
+    if (channels.Failed()) {
+        DbDiagnostic("no memory.\n");
+        AbandonTransaction();
+        return -SQLITE_NOMEM;
+    }
+    if (rc != SQLITE_OK) {
+        // The satellite's channels cannot be found: keep the satellite rather
+        // than leave channels that point at nothing.
+        DbDiagnostic("sqlite3 error : %d\n", rc);
+        AbandonTransaction();
+        return -rc;
+    }
+    int nCount = channels.Count();
+    int32_t* pIds = channels.Release();
+    for (int i = 0; i < nCount; ++i) {
+        nResult = DeleteChannel(static_cast<uint16_t>(pIds[i]));
+        if (nResult != 0) {
+            break;
+        }
+    }
+    delete[] pIds;
+    if (nResult != 0) {
+        AbandonTransaction();
+        return nResult;
+    }
+    nResult = CommitTransaction();
+    if (nResult != 0) {
+        AbandonTransaction();
+    }
+    return nResult;
+}
+
+int CChannelDb::SwapSatelliteSeq(uint16_t nSeqA, uint16_t nSeqB) {
+    // Stop at the first failing step and say so, so that the caller's batch
+    // can be rolled back instead of keeping a satellite parked at 2000.
+    int rc = Exec("UPDATE SATInfo SET SAT_seq = 2000 WHERE SAT_seq = ?", {Int(nSeqA)});
+    if (rc == SQLITE_OK) {
+        rc = Exec("UPDATE SATInfo SET SAT_seq = ? WHERE SAT_seq = ?", {Int(nSeqA), Int(nSeqB)});
+    }
+    if (rc == SQLITE_OK) {
+        rc = Exec("UPDATE SATInfo SET SAT_seq = ? WHERE SAT_seq = 2000", {Int(nSeqB)});
+    }
+    return -rc;
+}
+
+// --- Transponders --------------------------------------------------------
+
+int CChannelDb::ListTps(uint16_t nSatId, TpRecord** ppList) {
+    return ListQuery("SELECT * FROM NITInfo WHERE SAT_ID = ?", {Int(nSatId)}, ppList, ReadTp);
+}
+
+int CChannelDb::GetTp(uint16_t nNitId, TpRecord* pRec) {
+    int rc = SQLITE_OK;
+    int nRows = SingleQuery("SELECT * FROM NITInfo WHERE NIT_ID = ?", {Int(nNitId)}, pRec, ReadTp, &rc);
+    if (rc != SQLITE_OK) {
+        return Failed(rc);
+    }
+    return nRows > 0 ? 1 : 0;
+}
+
+int CChannelDb::GetTpTuning(uint16_t nNitId, TpRecord* pRec) {
+    TpRecord tuning = *pRec;
+    bool bFound = false;
+    int rc = Query("SELECT Symbol_Rate, Frequency, POL FROM NITInfo WHERE NIT_ID = ?", {Int(nNitId)},
+                   [&](const Row& row) {
+                       if (!bFound) {
+                           tuning.symbol_rate = row.I32(0);
+                           tuning.frequency = row.I32(1);
+                           tuning.pol = row.I32(2);
+                           bFound = true;
+                       }
+                       return true;
+                   });
+    if (rc != SQLITE_OK) {
+        return Failed(rc);
+    }
+    if (bFound) {
+        *pRec = tuning;
+    } else {
+        std::memset(static_cast<void*>(pRec), 0, sizeof *pRec);
+    }
+    return 0;
+}
+
+int CChannelDb::NextTpId() {
+    int64_t nId = 0;
+    bool bFound = false;
+    int rc = QueryNumber("SELECT coalesce(max(NIT_ID),0) + 1 FROM NITInfo", {}, &nId, &bFound);
+    if (rc != SQLITE_OK) {
+        return Failed(rc);
+    }
+    return bFound ? static_cast<int32_t>(nId) : 0;
+}
+
+int CChannelDb::UpdateTp(uint16_t nNitId, const TpRecord& rec) {
+    int rc = Exec("UPDATE NITInfo SET sat_id = ?, symbol_rate = ?, frequency = ?, fec = ?, pol = ?, drift = ?, "
+                  "ts_id = ?, network_id = ?, package_id = ? WHERE nit_id = ?",
+                  {Int(rec.SAT_ID), Int(rec.symbol_rate), Int(rec.frequency), Int(rec.fec), Int(rec.pol),
+                   Int(rec.drift), Int(rec.ts_id), Int(rec.network_id), Int(rec.package_id), Int(nNitId)});
+    if (rc != SQLITE_OK) {
+        DbDiagnostic("sqlite3 error: %d\n", rc);
+        return -rc;
+    }
+    return 0;
+}
+
+int CChannelDb::InsertTp(TpRecord* pRec) {
+    int64_t nId = 0;
+    bool bFound = false;
+    int rc = QueryNumber("SELECT coalesce(max(nit_id),0)+1 FROM NITInfo", {}, &nId, &bFound);
+    if (rc != SQLITE_OK) {
+        return Failed(rc);
+    }
+    if (!bFound) {
+        DbDiagnostic("get max id failed.\n");
+        return -255;
+    }
+    pRec->NIT_ID = static_cast<int32_t>(nId);
+    const TpRecord& rec = *pRec;
+    rc = Exec("INSERT INTO NITInfo values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+              {Int(rec.NIT_ID), Int(rec.SAT_ID), Int(rec.symbol_rate), Int(rec.frequency), Int(rec.fec),
+               Int(rec.pol), Int(rec.drift), Int(rec.ts_id), Int(rec.network_id), Int(rec.package_id)});
+    if (rc != SQLITE_OK) {
+        DbDiagnostic("sqlite3 error (%d)\n", rc);
+        return -rc;
+    }
+    return 0;
+}
+
+int CChannelDb::DeleteTp(uint16_t nNitId) {
+    int nResult = BeginTransaction();
+    if (nResult != 0) {
+        return nResult;
+    }
+    int rc = Exec("DELETE FROM NITInfo WHERE NIT_ID = ?", {Int(nNitId)});
+    if (rc != SQLITE_OK) {
+        AbandonTransaction();
+        return -rc;
+    }
+    RecordArray<int32_t> channels;
+    rc = Query("SELECT CH_ID FROM ChannelInfo WHERE NIT_ID = ?", {Int(nNitId)}, [&](const Row& row) {
+        int32_t* pId = channels.Add();
+        if (pId == nullptr) {
+            return false;
+        }
+        *pId = row.I32(0);
+        return true;
+    });
+    if (channels.Failed()) {
+        AbandonTransaction();
+        return -SQLITE_NOMEM;
+    }
+    if (rc != SQLITE_OK) {
+        AbandonTransaction();
+        return -rc;
+    }
+    int nCount = channels.Count();
+    int32_t* pIds = channels.Release();
+    nResult = 0;
+    for (int i = 0; i < nCount; ++i) {
+        if (DeleteChannel(static_cast<uint16_t>(pIds[i])) != 0) {
+            nResult = -1;
+            break;
+        }
+    }
+    delete[] pIds;
+    if (nResult != 0) {
+        AbandonTransaction();
+        return nResult;
+    }
+    nResult = CommitTransaction();
+    if (nResult != 0) {
+        AbandonTransaction();
+    }
+    return nResult;
+}
+
+// --- LNB settings --------------------------------------------------------
+
+int CChannelDb::ListLnbs(uint16_t nTunerId, LnbRecord** ppList) {
+    return ListQuery("SELECT * FROM LNBInfo WHERE Tuner_ID = ?", {Int(nTunerId)}, ppList, ReadLnb);
+}
+
+int CChannelDb::DeleteAllLnbs() {
+    int rc = Exec("Delete FROM LNBInfo");
+    return rc == SQLITE_OK ? 0 : Failed(rc);
+}
+
+int CChannelDb::InsertLnb(const LnbRecord& rec) {
+    int rc = Exec("INSERT INTO LNBInfo  VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                  {Int(rec.Tuner_ID), Int(rec.connection), Int(rec.SAT_ID), Int(rec.lo_freq),
+                   Int(rec.lo_freq_high), Int(rec.lnb_type), Int(rec.motor_diseqc), Int(rec.diseqc10),
+                   Int(rec.diseqc11), Int(rec.tone22k), Int(rec.tp_nit_id)});
+    return rc == SQLITE_OK ? 0 : Failed(rc);
+}
+
+// --- Channels ------------------------------------------------------------
+
+int CChannelDb::ListChannels(ChannelRecord** ppList) {
+    return ListQuery("SELECT * FROM ChannelInfo WHERE ch_id < 20000 ORDER BY ch_order ASC", {}, ppList,
+                     ReadChannel);
+}
+
+int CChannelDb::GetChannel(uint16_t nChId, ChannelRecord* pRec) {
+    int rc = SQLITE_OK;
+    int nRows = SingleQuery("SELECT * FROM ChannelInfo WHERE CH_ID = ?", {Int(nChId)}, pRec, ReadChannel, &rc);
+    if (rc != SQLITE_OK) {
+        return Failed(rc);
+    }
+    return nRows > 0 ? 1 : 0;
+}
+
+int CChannelDb::UpdateChannel(uint16_t nChId, const ChannelRecord& rec) {
+    int rc;
+    if (g_bChannelSdt) {
+        rc = Exec("UPDATE channelinfo SET ch_seq = ?, name = ?, nit_id = ?, pg_id = ?, sat_id = ?, cas_type = ?, "
+                  "media_mode = ?, video_pid = ?, audio_pid = ?, pcr_pid = ?, pmt_pid = ?, pch_id = ?, "
+                  "tuner_id = ?, audio_mode = ?, lock = ?, hide = ?, day = ?, SDT_ID = ? WHERE ch_id = ?",
+                  {Int(rec.ch_seq), Field(rec.name, kNameLen), Int(rec.nit_id), Int(rec.pg_id), Int(rec.sat_id),
+                   Int(rec.cas_type), Int(rec.media_mode), Int(rec.video_pid), Int(rec.audio_pid),
+                   Int(rec.pcr_pid), Int(rec.pmt_pid), Int(rec.pch_id), Int(rec.tuner_id), Int(rec.audio_mode),
+                   Int(rec.lock), Int(rec.hide), Int(rec.day), Int(rec.SDT_ID), Int(nChId)});
+    } else {
+        rc = Exec("UPDATE channelinfo SET ch_seq = ?, name = ?, nit_id = ?, pg_id = ?, sat_id = ?, cas_type = ?, "
+                  "media_mode = ?, video_pid = ?, audio_pid = ?, pcr_pid = ?, pmt_pid = ?, pch_id = ?, "
+                  "tuner_id = ?, audio_mode = ?, lock = ?, hide = ?, day = ? WHERE ch_id = ?",
+                  {Int(rec.ch_seq), Field(rec.name, kNameLen), Int(rec.nit_id), Int(rec.pg_id), Int(rec.sat_id),
+                   Int(rec.cas_type), Int(rec.media_mode), Int(rec.video_pid), Int(rec.audio_pid),
+                   Int(rec.pcr_pid), Int(rec.pmt_pid), Int(rec.pch_id), Int(rec.tuner_id), Int(rec.audio_mode),
+                   Int(rec.lock), Int(rec.hide), Int(rec.day), Int(nChId)});
+    }
+    return rc == SQLITE_OK ? 0 : Failed(rc);
+}
+
+int CChannelDb::InsertChannel(const ChannelRecord& rec) {
+    int rc;
+    if (g_bChannelSdt) {
+        rc = Exec("INSERT INTO ChannelInfo values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                  {Int(rec.ch_id), Int(rec.ch_seq), Field(rec.name, kNameLen), Int(rec.nit_id), Int(rec.pg_id),
+                   Int(rec.sat_id), Int(rec.cas_type), Int(rec.media_mode), Int(rec.video_pid),
+                   Int(rec.audio_pid), Int(rec.pcr_pid), Int(rec.pmt_pid), Int(rec.pch_id), Int(rec.tuner_id),
+                   Int(rec.audio_mode), Int(rec.lock), Int(rec.hide), Int(rec.day), Int(rec.ch_order),
+                   Int(rec.SDT_ID)});
+    } else {
+        rc = Exec("INSERT INTO ChannelInfo values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                  {Int(rec.ch_id), Int(rec.ch_seq), Field(rec.name, kNameLen), Int(rec.nit_id), Int(rec.pg_id),
+                   Int(rec.sat_id), Int(rec.cas_type), Int(rec.media_mode), Int(rec.video_pid),
+                   Int(rec.audio_pid), Int(rec.pcr_pid), Int(rec.pmt_pid), Int(rec.pch_id), Int(rec.tuner_id),
+                   Int(rec.audio_mode), Int(rec.lock), Int(rec.hide), Int(rec.day), Int(rec.ch_order)});
+    }
+    return rc == SQLITE_OK ? 0 : Failed(rc);
+}
+
+int CChannelDb::NextChannelId() {
+    int64_t nId = 0;
+    bool bFound = false;
+    int rc = QueryNumber("select coalesce(max(ch_id), 0) + 1 from channelinfo where ch_id < 20000", {}, &nId,
+                         &bFound);
+    if (rc != SQLITE_OK) {
+        return Failed(rc);
+    }
+    return bFound ? static_cast<int32_t>(nId) : 1;
+}
+
+int CChannelDb::DeleteAllChannels() {
+    int rc = Exec("DELETE FROM ChannelInfo");
+    return rc == SQLITE_OK ? 0 : Failed(rc);
+}
+
+int CChannelDb::DeleteChannel(uint16_t nChId) {
+    static const char* const kDeletes[] = {
+        "DELETE FROM ChannelInfo WHERE ch_id = ?",
+        "DELETE FROM ScheduleInfo WHERE ch_id = ?",
+        "DELETE FROM ScrambleInfo WHERE ch_id = ?",
+        "DELETE FROM FAVListInfo WHERE ch_id = ?",
+    };
+    for (const char* pszSql : kDeletes) {
+        int rc = Exec(pszSql, {Int(nChId)});
+        if (rc != SQLITE_OK) {
+            return Failed(rc);
+        }
+    }
+    return 0;
+}
+
+// --- Providers -----------------------------------------------------------
+
+int CChannelDb::InsertProvider(const ProviderRecord& rec) {
+    int rc = Exec("INSERT INTO SDTInfo values (?, ? )",
+                  {Int(rec.SDT_ID), Field(rec.provider_name, kProviderNameLen)});
+    return rc == SQLITE_OK ? 0 : Failed(rc);
+}
+
+int CChannelDb::FindProvider(const char* pszName, ProviderRecord* pRec) {
+    int rc = SQLITE_OK;
+    int nRows = SingleQuery("SELECT * FROM SDTInfo WHERE provider_name = ?", {Text(pszName)}, pRec, ReadProvider,
+                            &rc);
+    if (rc != SQLITE_OK) {
+        return Failed(rc);
+    }
+    return nRows;
+}
+
+int CChannelDb::GetProvider(uint16_t nSdtId, ProviderRecord* pRec) {
+    int rc = SQLITE_OK;
+    SingleQuery("SELECT * FROM SDTInfo WHERE SDT_ID = ?", {Int(nSdtId)}, pRec, ReadProvider, &rc);
+    return rc == SQLITE_OK ? 0 : Failed(rc);
+}
+
+int CChannelDb::NextProviderId() {
+    int64_t nId = 0;
+    bool bFound = false;
+    int rc = QueryNumber("select coalesce(max(sdt_id), 0 ) +1 from sdtinfo", {}, &nId, &bFound);
+    if (rc != SQLITE_OK) {
+        return Failed(rc);
+    }
+    return bFound ? static_cast<int32_t>(nId) : 1;
+}
+
+// --- Favourite groups ----------------------------------------------------
+
+int CChannelDb::ListFavGroups(FavGroupRecord** ppList) {
+    return ListQuery("SELECT * FROM FAVGRPInfo order by FAVGRP_Seq", {}, ppList,
+                     [](const Row& row, FavGroupRecord* p) {
+                         p->FAVGRP_ID = row.U16(0);
+                         row.Name(1, p->name, kNameLen);
+                         p->FAVGRP_Seq = row.U8(2);
+                     });
+}
+
+int CChannelDb::InsertFavGroup(const char* pszName) {
+    int64_t nId = 0;
+    bool bFound = false;
+    int rc = QueryNumber("SELECT coalesce(max(FAVGRP_ID),0)+1 FROM FAVGRPInfo", {}, &nId, &bFound);
+    if (rc != SQLITE_OK) {
+        return Failed(rc);
+    }
+    if (!bFound) {
+        nId = 1;
+    }
+    rc = Exec("INSERT INTO FAVGRPInfo values (?, ?, (SELECT coalesce(max(FAVGRP_Seq),0)+1 FROM FAVGRPInfo))",
+              {Int(static_cast<int32_t>(nId)), Text(pszName)});
+    if (rc != SQLITE_OK) {
+        return Failed(rc);
+    }
+    return static_cast<int32_t>(nId);
+}
+
+int CChannelDb::RenameFavGroup(const char* pszName, uint16_t nGrpId) {
+    int rc = Exec("UPDATE FAVGRPInfo SET name = ? WHERE favgrp_id = ?", {Text(pszName), Int(nGrpId)});
+    return rc == SQLITE_OK ? 0 : Failed(rc);
+}
+
+int CChannelDb::DeleteFavGroup(uint16_t nGrpId) {
+    int rc = Exec("DELETE FROM FAVGRPInfo WHERE favgrp_id = ?", {Int(nGrpId)});
+    if (rc == SQLITE_OK) {
+        rc = Exec("DELETE FROM FAVListInfo WHERE favgrp_id = ?", {Int(nGrpId)});
+    }
+    return rc == SQLITE_OK ? 0 : Failed(rc);
+}
+
+int CChannelDb::SwapFavGroupSeq(uint16_t nGrpIdA, uint16_t nGrpIdB) {
+    int64_t nSeqA = 0;
+    int64_t nSeqB = 0;
+    bool bFound = false;
+    int rc = QueryNumber("SELECT FAVGRP_Seq FROM FAVGRPInfo WHERE Favgrp_id = ?", {Int(nGrpIdA)}, &nSeqA, &bFound);
+    if (rc != SQLITE_OK) {
+        return -rc;
+    }
+    if (!bFound) {
+        return -kNoRowCode;
+    }
+    rc = QueryNumber("SELECT FAVGRP_Seq FROM FAVGRPInfo WHERE Favgrp_id = ?", {Int(nGrpIdB)}, &nSeqB, &bFound);
+    if (rc != SQLITE_OK) {
+        return -rc;
+    }
+    if (!bFound) {
+        return -kNoRowCode;
+    }
+    int32_t sa = static_cast<int32_t>(nSeqA);
+    int32_t sb = static_cast<int32_t>(nSeqB);
+    rc = Exec("UPDATE FAVGRPInfo SET FAVGRP_Seq = 1000 WHERE favgrp_Seq = ?", {Int(sa)});
+    if (rc == SQLITE_OK) {
+        rc = Exec("UPDATE FAVGRPInfo SET FAVGRP_Seq = ? WHERE favgrp_Seq = ?", {Int(sa), Int(sb)});
+    }
+    if (rc == SQLITE_OK) {
+        rc = Exec("UPDATE FAVGRPInfo SET FAVGRP_Seq = ? WHERE favgrp_Seq = 1000", {Int(sb)});
+    }
+    return -rc;
+}
+
+// --- Favourite lists -----------------------------------------------------
+
+int CChannelDb::ListFavList(uint16_t nGrpId, FavListRecord** ppList) {
+    return ListQuery(
+        "SELECT * FROM FAVListInfo WHERE FAVGRP_ID = ? ORDER BY favlist_seq", {Int(nGrpId)}, ppList,
+        [](const Row& row, FavListRecord* p) {
+            p->FAVGRP_ID = row.I32(0);
+            p->FAVList_ID = row.I32(1);
+            row.Name(2, p->Name, kNameLen);
+            p->favlist_seq = row.I32(3);
+            p->CH_ID = row.I32(4);
+            p->col5 = row.I32(5);
+        },
+        false);
+}
+
+int CChannelDb::AddToFavList(uint16_t nChId, uint16_t nGrpId) {
+    int nRows = 0;
+    int rc = Query("SELECT CH_ID FROM favlistinfo WHERE favgrp_id = ? and CH_ID = ?", {Int(nGrpId), Int(nChId)},
+                   [&](const Row&) {
+                       ++nRows;
+                       return true;
+                   });
+    if (rc != SQLITE_OK) {
+        return Failed(rc);
+    }
+    if (nRows > 0) {
+        return 1;
+    }
+    rc = Exec("INSERT INTO favlistinfo VALUES (?1, (SELECT coalesce(max(favlist_id),0)+1 FROM favlistinfo), "
+              "(SELECT name FROM channelinfo WHERE ch_id = ?2), "
+              "(SELECT coalesce(max(favlist_seq),0)+1 FROM favlistinfo), ?2, 0, 1)",
+              {Int(nGrpId), Int(nChId)});
+    return rc == SQLITE_OK ? 0 : Failed(rc);
+}
+
+int CChannelDb::FindFavListEntry(uint16_t nChId, uint16_t nGrpId) {
+    int64_t nListId = 0;
+    bool bFound = false;
+    int rc = QueryNumber("SELECT FAVList_ID FROM favlistinfo WHERE favgrp_id = ? and CH_ID = ?",
+                         {Int(nGrpId), Int(nChId)}, &nListId, &bFound);
+    if (rc != SQLITE_OK) {
+        DbDiagnostic("sqlite3 error : %d\n", rc);
+        return rc;
+    }
+    return bFound ? static_cast<int32_t>(nListId) : 0;
+}
+
+int CChannelDb::DeleteFavListEntry(uint16_t nGrpId, uint16_t nListId) {
+    int rc = Exec("DELETE FROM FAVListInfo WHERE favgrp_id = ? and favlist_id = ?", {Int(nGrpId), Int(nListId)});
+    return rc == SQLITE_OK ? 0 : Failed(rc);
+}
+
+int CChannelDb::SwapFavListSeq(uint16_t nListIdA, uint16_t nListIdB) {
+    int64_t nSeqA = 0;
+    int64_t nSeqB = 0;
+    bool bFound = false;
+    int rc = QueryNumber("SELECT favlist_seq FROM FAVListInfo WHERE favlist_id = ?", {Int(nListIdA)}, &nSeqA,
+                         &bFound);
+    if (rc != SQLITE_OK) {
+        return -rc;
+    }
+    if (!bFound) {
+        return -kNoRowCode;
+    }
+    rc = QueryNumber("SELECT favlist_seq FROM FAVListInfo WHERE favlist_id = ?", {Int(nListIdB)}, &nSeqB, &bFound);
+    if (rc != SQLITE_OK) {
+        return -rc;
+    }
+    if (!bFound) {
+        return -kNoRowCode;
+    }
+    rc = Exec("UPDATE FAVListInfo SET FAVList_Seq = ? WHERE favlist_id = ?",
+              {Int(static_cast<int32_t>(nSeqB)), Int(nListIdA)});
+    if (rc == SQLITE_OK) {
+        rc = Exec("UPDATE FAVListInfo SET FAVList_Seq = ? WHERE favlist_id = ?",
+                  {Int(static_cast<int32_t>(nSeqA)), Int(nListIdB)});
+    }
+    return -rc;
+}
+
+int CChannelDb::RenameFavListChannel(uint16_t nChId, const char* pszName) {
+    int rc = Exec("UPDATE FAVListInfo SET Name = ? WHERE ch_id = ?", {Text(pszName), Int(nChId)});
+    return rc == SQLITE_OK ? 0 : Failed(rc);
+}
+
+// --- Options -------------------------------------------------------------
+
+int CChannelDb::GetOptions(OptionRecord* pRec, uint16_t nOptionId) {
+    OptionRecord rec = *pRec;
+    int nRows = 0;
+    int rc = Query("SELECT * FROM OptionInfo WHERE option_id = ?", {Int(nOptionId)}, [&](const Row& row) {
+        if (nRows++ == 0) {
+            ReadCommonOptions(row, &rec);
+            // The wide fields come only from a wide row, and only for the
+            // target that has them; otherwise they keep what they held.
+            if (g_nTarget == kTargetVeyra400 && row.Columns() >= 26) {
+                rec.hdd_fan = row.U16(24);
+                rec.timeshift_buffer = row.U16(25);
+            }
+        }
+        return true;
+    });
+    if (rc != SQLITE_OK) {
+        return Failed(rc);
+    }
+    if (nRows == 0) {
+        std::memset(static_cast<void*>(pRec), 0, sizeof *pRec);
+        return 0;
+    }
+    *pRec = rec;
+    return 1;
+}
+
+int CChannelDb::SaveOptions(const OptionRecord& rec) {
+    const Param text8 = Field(rec.text8, kOptionTextLen);
+    int rc;
+    if (g_nTarget == kTargetVeyra400) {
+        rc = Exec("REPLACE INTO OptionInfo values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                  "?, ?, ?, ?)",
+                  {Int(rec.option_id), Int(rec.aspect_ratio), Int(rec.banner_timeout), Int(rec.col3),
+                   Int(rec.system_lock), Int(rec.channel_lock), Int(rec.maturity), Int(rec.hide_channel), text8,
+                   Int(rec.col9), Int(rec.col10), Int(rec.menu_language), Int(rec.audio_language), Int(rec.subtitle),
+                   Int(rec.col14), Int(rec.col15), Int(rec.col16), Int(rec.subtitle_language), Int(rec.col18),
+                   Int(rec.col19), Int(rec.col20), Int(rec.timeshift), Int(rec.col22), Int(rec.banner_type),
+                   Int(rec.hdd_fan), Int(rec.timeshift_buffer)});
+    } else {
+        rc = Exec("REPLACE INTO OptionInfo values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                  "?, ?)",
+                  {Int(rec.option_id), Int(rec.aspect_ratio), Int(rec.banner_timeout), Int(rec.col3),
+                   Int(rec.system_lock), Int(rec.channel_lock), Int(rec.maturity), Int(rec.hide_channel), text8,
+                   Int(rec.col9), Int(rec.col10), Int(rec.menu_language), Int(rec.audio_language), Int(rec.subtitle),
+                   Int(rec.col14), Int(rec.col15), Int(rec.col16), Int(rec.subtitle_language), Int(rec.col18),
+                   Int(rec.col19), Int(rec.col20), Int(rec.timeshift), Int(rec.col22), Int(rec.banner_type)});
+    }
+    return rc == SQLITE_OK ? 0 : Failed(rc);
+}
+
+int CChannelDb::ResetOptions(OptionRecord* pRec) {
+    OptionRecord defaults;
+    std::memset(&defaults, 0, sizeof defaults);
+    int nResult = GetOptions(&defaults, 0);
+    if (nResult <= 0) {
+        DbDiagnostic("sqlite3 error : %d\n", nResult);
+        return nResult;
+    }
+    defaults.option_id = 1;
+    if (pRec != nullptr) {
+        *pRec = defaults;
+    }
+    return SaveOptions(defaults);
+}
