@@ -1,5 +1,9 @@
 #include "channels_fixture.h"
 
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QListWidget>
+
 void ChannelsTest::SetUp()
 {
     ASSERT_TRUE(m_dir.isValid());
@@ -70,6 +74,11 @@ std::string ChannelsTest::Text(const std::string& strSql)
     return rows.empty() || rows[0].empty() ? "<none>" : rows[0][0];
 }
 
+std::string ChannelsTest::Cell(int nChId, const char* pszColumn)
+{
+    return Text(std::string("SELECT ") + pszColumn + " FROM ChannelInfo WHERE ch_id = " + std::to_string(nChId));
+}
+
 std::vector<std::vector<std::string>> ChannelsTest::Rows(const std::string& strSql)
 {
     std::vector<std::vector<std::string>> rows;
@@ -85,4 +94,39 @@ std::vector<std::vector<std::string>> ChannelsTest::Rows(const std::string& strS
     }
     sqlite3_finalize(pStmt);
     return rows;
+}
+
+void ChannelsTest::SetText(QWidget& dialog, const QString& strName, const QString& strText)
+{
+    if (auto* pEdit = Find<QLineEdit>(dialog, strName))
+        pEdit->setText(strText);
+}
+
+QString ChannelsTest::GetText(QWidget& dialog, const QString& strName)
+{
+    auto* pEdit = Find<QLineEdit>(dialog, strName);
+    return pEdit ? pEdit->text() : QString();
+}
+
+void ChannelsTest::Click(QWidget& dialog, const QString& strName)
+{
+    if (auto* pButton = Find<QAbstractButton>(dialog, strName))
+        pButton->click();
+}
+
+std::function<void(QDialog&)> ChannelsTest::PickNit(int nSatId, int nNitId, bool bOk)
+{
+    return [nSatId, nNitId, bOk](QDialog& dialog) {
+        auto select = [&dialog](const char* pszList, int nId) {
+            auto* pList = Find<QListWidget>(dialog, QString::fromLatin1(pszList));
+            for (int i = 0; pList && i < pList->count(); ++i) {
+                if (pList->item(i)->data(Qt::UserRole).toInt() == nId)
+                    pList->setCurrentRow(i);
+            }
+        };
+        select("IDC_SELNIT_SATELLITE_LIST", nSatId);
+        if (nNitId != -1)
+            select("IDC_SELNIT_TP_LIST", nNitId);
+        Click(dialog, bOk ? QStringLiteral("IDOK") : QStringLiteral("IDCANCEL"));
+    };
 }

@@ -11,11 +11,13 @@
 #include "settings_sandbox.h"
 #include "ui_script.h"
 
+#include <QDialog>
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -45,13 +47,36 @@ protected:
     // makes its target active the way the document does.
     void OpenSample(SampleTarget target, SampleDbOptions options = {});
     std::string DbPath() const;
+    static SampleDbOptions WithChannels(int nChannels)
+    {
+        SampleDbOptions options;
+        options.channels = nChannels;
+        return options;
+    }
 
     static void Sql(const std::string& strSql);
     static long long Scalar(const std::string& strSql);
     static std::string Text(const std::string& strSql);
+    // One column of one channel, as text.
+    static std::string Cell(int nChId, const char* pszColumn);
     // Every row of a query, each cell as text ("" for NULL).
     static std::vector<std::vector<std::string>> Rows(const std::string& strSql);
     static void CloseDb();
+
+    // Widgets of a dialog by objectName (the id constant's name).
+    template <class T>
+    static T* Find(QWidget& parent, const QString& strName)
+    {
+        T* pChild = parent.findChild<T*>(strName);
+        EXPECT_NE(pChild, nullptr) << strName.toStdString();
+        return pChild;
+    }
+    static void SetText(QWidget& dialog, const QString& strName, const QString& strText);
+    static QString GetText(QWidget& dialog, const QString& strName);
+    static void Click(QWidget& dialog, const QString& strName);
+    // A Select NIT answer: pick the satellite, then the transponder (-1 for
+    // none), then press OK, or Cancel when bOk is false.
+    static std::function<void(QDialog&)> PickNit(int nSatId, int nNitId, bool bOk = true);
 
     SettingsSandbox m_settings;
     QTemporaryDir m_dir;
