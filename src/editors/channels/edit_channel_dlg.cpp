@@ -171,7 +171,10 @@ void CEditChannelDlg::UpdateData(bool bSaveAndValidate)
         m_strAudioPid = m_pAudioPid->text();
         m_strPcrPid = m_pPcrPid->text();
         m_strPmtPid = m_pPmtPid->text();
-        m_strProvider = m_pProvider->text().left(kProviderLimit);
+        // A stored provider name may be longer than the field takes; while
+        // the user leaves the field alone the stored name stands.
+        if (m_pProvider->text() != m_strProviderShown)
+            m_strProvider = m_pProvider->text().left(kProviderLimit);
         m_bLocked = m_pLocked->isChecked();
         m_bScrambled = m_pScrambled->isChecked();
         m_bHide = m_pHide->isChecked();
@@ -187,6 +190,7 @@ void CEditChannelDlg::UpdateData(bool bSaveAndValidate)
     m_pPcrPid->setText(m_strPcrPid);
     m_pPmtPid->setText(m_strPmtPid);
     m_pProvider->setText(m_strProvider);
+    m_strProviderShown = m_pProvider->text();
     m_pLocked->setChecked(m_bLocked);
     m_pScrambled->setChecked(m_bScrambled);
     m_pHide->setChecked(m_bHide);

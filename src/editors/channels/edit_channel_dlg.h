@@ -54,6 +54,7 @@ private:
     QString m_strPcrPid;
     QString m_strPmtPid;
     QString m_strProvider;
+    QString m_strProviderShown;  // the provider text as the field got it
     bool m_bLocked = false;
     bool m_bScrambled = false;
     bool m_bHide = false;
