@@ -94,6 +94,10 @@ bool CopyFileAtomically(const QString& source, const QString& target, QString* p
         return Fail(pError, source, errno);
     if (!S_ISREG(sourceStat.st_mode))
         return Fail(pError, source + QStringLiteral(" is not a regular file"), 0);
+    // Renaming a copy over the source itself would swap the file under
+    // anyone who has it open (the database connection).
+    if (bTargetExists && targetStat.st_dev == sourceStat.st_dev && targetStat.st_ino == sourceStat.st_ino)
+        return Fail(pError, QStringLiteral("%1 and %2 are the same file").arg(source, finalPath), 0);
 
     const QFileInfo finalInfo(finalPath);
     QByteArray tempName =

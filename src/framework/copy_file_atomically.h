@@ -7,7 +7,8 @@
 // is left exactly as it was, the temporary file is removed, false is
 // returned and *pError (when given) says why. A symbolic link as the target
 // is followed, so the file it points to is replaced. A target that exists
-// but is read-only or not a regular file is refused.
+// but is read-only or not a regular file is refused, and so is a copy of a
+// file onto itself.
 
 #include <QString>
 

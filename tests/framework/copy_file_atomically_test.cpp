@@ -68,6 +68,7 @@ TEST_F(CopyFileAtomically, FailuresLeaveTheTargetAsItWas)
                           Case{Path("folder"), Path("dst.dat")},         // source is a folder
                           Case{Path("src.dat"), Path("folder")},         // target is a folder
                           Case{Path("src.dat"), Path("nodir/x.dat")},    // no such folder
+                          Case{Path("dst.dat"), Path("dst.dat")},        // onto itself
                           Case{QString(), Path("dst.dat")}}) {
         QString error;
         EXPECT_FALSE(framework::CopyFileAtomically(c.source, c.target, &error)) << c.source.toStdString();

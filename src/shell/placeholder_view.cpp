@@ -1,0 +1,35 @@
+#include "shell/placeholder_view.h"
+
+#include "framework/document.h"
+#include "res/resource_ids.h"
+
+CPlaceholderView::CPlaceholderView(framework::Document* pDocument, QWidget* parent, Kind kind)
+    : View(pDocument, parent), m_kind(kind)
+{
+    switch (kind) {
+    case Kind::ChannelList: setObjectName(QStringLiteral("IDD_VELMORA_FORM")); break;
+    case Kind::FavList: setObjectName(QStringLiteral("IDD_FAVLIST_FORM")); break;
+    case Kind::FavGroups: setObjectName(QStringLiteral("IDD_FAVGRP_FORM")); break;
+    case Kind::Nit: setObjectName(QStringLiteral("IDD_NIT_FORM")); break;
+    case Kind::Lnb: setObjectName(QStringLiteral("IDD_LNB_FORM")); break;
+    }
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Base));
+    setPalette(pal);
+    setFocusPolicy(Qt::ClickFocus);
+
+    if (kind == Kind::Nit || kind == Kind::Lnb) {
+        MapCommand(ID_FILE_CLOSE, [this] {
+            GetDocument()->CloseFromScreen([this] { OnInitialUpdate(); });
+        });
+    }
+}
+
+void CPlaceholderView::OnInitialUpdate()
+{
+    ++m_nInitialUpdates;
+    View::OnInitialUpdate();
+    if (m_kind == Kind::ChannelList && GetDocument())
+        GetDocument()->ApplyStoredSettings();
+}

@@ -1,0 +1,62 @@
+#include "shell/splitter_view.h"
+
+#include "framework/document.h"
+#include "res/resource_ids.h"
+#include "shell/placeholder_view.h"
+
+#include <QResizeEvent>
+#include <QSplitter>
+
+CSplitterView::CSplitterView(framework::Document* pDocument, QWidget* parent) : View(pDocument, parent)
+{
+    setObjectName(QStringLiteral("CSplitterView"));
+    setFocusPolicy(Qt::ClickFocus);
+    m_wndSplitter = new QSplitter(Qt::Horizontal, this);
+    m_wndSplitter->setObjectName(QStringLiteral("m_wndSplitter"));
+    m_wndSplitter->setChildrenCollapsible(false);
+
+    // Placeholders until the editors' views land: CVelmoraView, CFavListView
+    // and CFavGrpView take these three places.
+    using Kind = CPlaceholderView::Kind;
+    m_panes[0] = new CPlaceholderView(pDocument, m_wndSplitter, Kind::ChannelList);
+    m_panes[1] = new CPlaceholderView(pDocument, m_wndSplitter, Kind::FavList);
+    m_panes[2] = new CPlaceholderView(pDocument, m_wndSplitter, Kind::FavGroups);
+    for (framework::View* pane : m_panes)
+        m_wndSplitter->addWidget(pane);
+    m_wndSplitter->setStretchFactor(0, 0);
+    m_wndSplitter->setStretchFactor(1, 0);
+    m_wndSplitter->setStretchFactor(2, 1);
+    m_wndSplitter->setSizes({650, 120, 200});
+
+    ReloadPanes();
+
+    MapCommand(ID_FILE_CLOSE, [this] { GetDocument()->CloseFromScreen([this] { ReloadPanes(); }); });
+}
+
+CSplitterView::~CSplitterView()
+{
+    // The panes go first, while this view is still whole.
+    for (framework::View*& pane : m_panes) {
+        delete pane;
+        pane = nullptr;
+    }
+}
+
+framework::View* CSplitterView::Pane(int nColumn) const
+{
+    return nColumn >= 0 && nColumn < 3 ? m_panes[nColumn] : nullptr;
+}
+
+void CSplitterView::ReloadPanes()
+{
+    for (framework::View* pane : m_panes)
+        if (pane)
+            pane->OnInitialUpdate();
+}
+
+void CSplitterView::resizeEvent(QResizeEvent* event)
+{
+    View::resizeEvent(event);
+    const QSize size = event->size();
+    m_wndSplitter->setGeometry(-2, -2, size.width() + 4, size.height() + 4);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// CVelmoraDoc: the program's one document. It owns the database connection
+// g_db while a file is open: the file the user opens is copied to a working
+// copy beside it (<file>.bak), g_db is opened on that copy, its schema
+// revision must be the one the active target expects, and every edit goes
+// into the working copy. Save copies the working copy back over a file.
+// Copies never leave a torn file: they go to a temporary file in the
+// target's folder that is renamed over the target.
+//
+// The document also carries the settings commands of the Tools menu (active
+// target 32797-32799, transmission device 32803-32804), which set g_nTarget,
+// g_pszExpectedRevision and g_nDevice, show the choice in status-bar panes
+// 1 and 2 and keep it in the settings store (section "VelmoraSetting",
+// values "Target" and "Device": the command ids).
+//
+// Editors reach the two things they need from here through
+// framework::Document: ApplyStoredSettings() (the channel list's initial
+// update) and CloseFromScreen() (File Close on a screen).
+
+#include "db/channel_db.h"
+#include "framework/document.h"
+
+#include <QString>
+
+class CVelmoraDoc : public framework::Document {
+    Q_OBJECT
+public:
+    CVelmoraDoc();
+    ~CVelmoraDoc() override;
+
+    bool OnNewDocument() override;
+    bool OnOpenDocument(const QString& path) override;
+    bool OnSaveDocument(const QString& path) override;
+    bool SaveModified() override;
+    void DeleteContents() override;  // closes g_db
+
+    // Reads "Target" (default 32799, Veyra400) and "Device" (default 32804,
+    // USB) from the settings store and applies them as if chosen.
+    void ApplyStoredSettings() override;
+
+    void OnSetTarget(int nID);
+    void OnSetDevice(int nID);
+
+    int m_nTargetCmd = 0;    // command id of the active target
+    int m_nDeviceCmd = 0;    // command id of the transmission device
+    QString m_strWorkPath;   // working copy: m_strFilePath + ".bak"
+    QString m_strFilePath;   // the file the user opened
+    CChannelDb m_db;
+
+private:
+    // Copies path over path + ".bak" and opens g_db on the copy; false
+    // (with g_db null) when either fails.
+    bool OpenWorkingCopy(const QString& path);
+    static void CloseDatabase();
+    // Copies the working copy over strTarget; tells the user when it fails.
+    bool CopyWorkingCopyTo(const QString& strTarget);
+};
