@@ -96,6 +96,20 @@ TEST_F(EditChannelTest, ProviderIsReusedByItsExactName)
     EXPECT_EQ(Cell(13, "SDT_ID"), Text("SELECT SDT_ID FROM SDTInfo WHERE provider_name = 'BBC'"));
     EXPECT_EQ(Scalar("SELECT count(*) FROM SDTInfo"), nProviders);
 
+    // A stored name longer than the field takes stays the channel's
+    // provider while the field is left alone.
+    Sql("UPDATE SDTInfo SET provider_name = 'A Very Long Provider Name Here!' WHERE provider_name = 'BBC'");
+    {
+        CEditChannelDlg dlg(nullptr, 13);
+        EXPECT_EQ(GetText(dlg, "IDC_EDITCH_PROVIDER"), "A Very Long Provider Name Here");
+        SetText(dlg, "IDC_EDITCH_PMT_PID", "257");
+        Click(dlg, "IDOK");
+        ASSERT_EQ(dlg.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(Cell(13, "SDT_ID"), Text("SELECT SDT_ID FROM SDTInfo WHERE provider_name LIKE 'A Very%'"));
+    EXPECT_EQ(Cell(13, "pmt_pid"), "257");
+    EXPECT_EQ(Scalar("SELECT count(*) FROM SDTInfo"), nProviders);
+
     // Another letter case is another provider.
     CEditChannelDlg again(nullptr, 13);
     SetText(again, "IDC_EDITCH_PROVIDER", "bbc");
