@@ -1,0 +1,65 @@
+#pragma once
+// CVelmoraView: the channel list of the channel screen (form 101, list 1044).
+// It lists every channel of the open database and starts every channel edit:
+// add, edit and delete through the Edit Channel dialog, renumbering, and the
+// header-click sort. Every change except a reordering goes to the database
+// at once; the list order reaches the database through Renumber.
+//
+// Hosting: construct it with the application's document and a parent
+// (CVelmoraView(pDoc, pParent)); the host runs OnInitialUpdate() like any
+// framework view. Commands 32774 Add, 32775 Edit, 32778 Delete and 32788
+// Renumber are in the view's command table, so the frame routes them here
+// while it is the active view.
+
+#include "editors/channels/channel_renumber_db.h"
+#include "framework/view.h"
+
+#include <QString>
+
+class CRecordListCtrl;
+struct ChannelRecord;
+
+class CVelmoraView : public framework::View {
+    Q_OBJECT
+public:
+    explicit CVelmoraView(framework::Document* pDocument, QWidget* pParent = nullptr);
+    ~CVelmoraView() override;
+
+    void OnInitialUpdate() override;
+    void OnUpdate(framework::View* pSender, int nHint) override;
+
+    // Edits the channel of a row, or adds one for row -1.
+    void EditChannelRow(int nRow);
+    // Rewrites the texts of an existing row (item data stays).
+    void UpdateChannelRow(int nRow, const ChannelRecord& rec);
+
+    // Every character a decimal digit (an empty text counts as digits).
+    static bool IsAllDigits(const QString& strText);
+
+    CRecordListCtrl* ListCtrl() const { return m_pList; }
+    int CurFavGroup() const { return m_nCurFavGroup; }
+    int SortColumn() const { return m_nSortColumn; }
+    bool SortAscending() const { return m_bSortAscending; }
+
+    void OnEdit();
+    void OnAdd();
+    void OnDelete();
+    void OnRenumber();
+
+protected:
+    void resizeEvent(QResizeEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
+private:
+    void OnContextMenu(const QPoint& ptGlobal);
+    void OnHeaderClick(int nColumn);
+    void SetSortArrow(int nColumn, bool bAscending);
+    void CancelJob();
+
+    CRecordListCtrl* m_pList = nullptr;
+    CChannelRenumberDb m_db;
+    bool m_bFirstInit = true;
+    int m_nSortColumn = -1;
+    bool m_bSortAscending = true;
+    int m_nCurFavGroup = -1;  // group that drops on the favourite list go to; -1 none
+};
