@@ -7,7 +7,6 @@ CPlaceholderView::CPlaceholderView(framework::Document* pDocument, QWidget* pare
     : View(pDocument, parent), m_kind(kind)
 {
     switch (kind) {
-    case Kind::ChannelList: setObjectName(QStringLiteral("IDD_VELMORA_FORM")); break;
     case Kind::FavList: setObjectName(QStringLiteral("IDD_FAVLIST_FORM")); break;
     case Kind::FavGroups: setObjectName(QStringLiteral("IDD_FAVGRP_FORM")); break;
     case Kind::Nit: setObjectName(QStringLiteral("IDD_NIT_FORM")); break;
@@ -30,6 +29,4 @@ void CPlaceholderView::OnInitialUpdate()
 {
     ++m_nInitialUpdates;
     View::OnInitialUpdate();
-    if (m_kind == Kind::ChannelList && GetDocument())
-        GetDocument()->ApplyStoredSettings();
 }

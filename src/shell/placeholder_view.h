@@ -3,20 +3,16 @@
 //
 // Stands in for the views that do not exist yet, at the places they go:
 //
-//   Kind::ChannelList  -> CVelmoraView  (src/editors/channels), channel screen column 0
 //   Kind::FavList      -> CFavListView  (src/editors/lnb_fav_options), column 1
 //   Kind::FavGroups    -> CFavGrpView   (src/editors/lnb_fav_options), column 2
 //   Kind::Nit          -> CNITView      (src/editors/channels), screen 1
 //   Kind::Lnb          -> CLNBView      (src/editors/lnb_fav_options), screen 2
 //
-// They are created in CSplitterView's constructor (the three panes) and in
+// They are created in CSplitterView's constructor (its last two panes) and in
 // CMainFrame::SwitchView (screens 1 and 2); swap the construction there.
 //
 // Each placeholder does what its real view must do towards the rest of the
-// program and nothing else:
-//   - the channel list runs GetDocument()->ApplyStoredSettings() in every
-//     initial update, as CVelmoraView will (restores target and device);
-//   - the two screens handle File Close (ID_FILE_CLOSE) with
+// program and nothing else: the two screens handle File Close (ID_FILE_CLOSE) with
 //     GetDocument()->CloseFromScreen(reload), as CNITView and CLNBView will.
 // An editor view needs nothing from src/shell: everything above is on
 // framework::Document.
@@ -26,7 +22,7 @@
 class CPlaceholderView : public framework::View {
     Q_OBJECT
 public:
-    enum class Kind { ChannelList, FavList, FavGroups, Nit, Lnb };
+    enum class Kind { FavList, FavGroups, Nit, Lnb };
 
     CPlaceholderView(framework::Document* pDocument, QWidget* parent, Kind kind);
 

@@ -1,5 +1,6 @@
 #include "shell/splitter_view.h"
 
+#include "editors/channels/velmora_view.h"
 #include "framework/document.h"
 #include "res/resource_ids.h"
 #include "shell/placeholder_view.h"
@@ -15,10 +16,10 @@ CSplitterView::CSplitterView(framework::Document* pDocument, QWidget* parent) : 
     m_wndSplitter->setObjectName(QStringLiteral("m_wndSplitter"));
     m_wndSplitter->setChildrenCollapsible(false);
 
-    // Placeholders until the editors' views land: CVelmoraView, CFavListView
-    // and CFavGrpView take these three places.
+    // Placeholders until the favourite views land: CFavListView and
+    // CFavGrpView take the last two places.
     using Kind = CPlaceholderView::Kind;
-    m_panes[0] = new CPlaceholderView(pDocument, m_wndSplitter, Kind::ChannelList);
+    m_panes[0] = new CVelmoraView(pDocument, m_wndSplitter);
     m_panes[1] = new CPlaceholderView(pDocument, m_wndSplitter, Kind::FavList);
     m_panes[2] = new CPlaceholderView(pDocument, m_wndSplitter, Kind::FavGroups);
     for (framework::View* pane : m_panes)

@@ -3,6 +3,7 @@
 #include "shell_fixture.h"
 
 #include "db/db_globals.h"
+#include "editors/channels/velmora_view.h"
 #include "res/resource_ids.h"
 #include "shell/menu_bar.h"
 #include "shell/placeholder_view.h"
@@ -35,12 +36,6 @@ QStringList ActionTexts(const QList<QAction*>& actions)
 QToolButton* NavButton(CMainFrame* frame, const char* name)
 {
     return frame->MenuBar()->findChild<QToolButton*>(QString::fromLatin1(name));
-}
-
-CPlaceholderView::Kind ScreenKind(CMainFrame* frame)
-{
-    auto* placeholder = qobject_cast<CPlaceholderView*>(frame->Screen());
-    return placeholder ? placeholder->GetKind() : CPlaceholderView::Kind::ChannelList;
 }
 
 TEST_F(ShellTest, LayoutOfTheWindow)
@@ -161,8 +156,7 @@ TEST_F(ShellTest, NitEditWithoutDatabaseShowsTheEmptyScreen)
     QTest::mouseClick(NavButton(Frame(), "IDC_CHANNEL_EDIT"), Qt::LeftButton);
     auto* channels = qobject_cast<CSplitterView*>(Frame()->Screen());
     ASSERT_NE(channels, nullptr);
-    auto* list = qobject_cast<CPlaceholderView*>(channels->Pane(0));
-    EXPECT_EQ(list->m_nInitialUpdates, 1);
+    EXPECT_NE(qobject_cast<CVelmoraView*>(channels->Pane(0)), nullptr);
     // Channel Edit on the channel screen rebuilds it and reloads.
     QTest::mouseClick(NavButton(Frame(), "IDC_CHANNEL_EDIT"), Qt::LeftButton);
     EXPECT_NE(Frame()->Screen(), channels);
@@ -174,8 +168,9 @@ TEST_F(ShellTest, LnbEditWithDatabaseAndFileCloseOnThatScreen)
     const QString a = MakeDb("a.dat", SampleTarget::Veyra400);
     Start({a});
     QTest::mouseClick(NavButton(Frame(), "IDC_LNB_EDIT"), Qt::LeftButton);
-    ASSERT_EQ(ScreenKind(Frame()), CPlaceholderView::Kind::Lnb);
-    auto* lnb = static_cast<CPlaceholderView*>(Frame()->Screen());
+    auto* lnb = qobject_cast<CPlaceholderView*>(Frame()->Screen());
+    ASSERT_NE(lnb, nullptr);
+    ASSERT_EQ(lnb->GetKind(), CPlaceholderView::Kind::Lnb);
     QTest::mouseClick(NavButton(Frame(), "IDC_SETTING"), Qt::LeftButton);  // nothing yet
     EXPECT_TRUE(m_ui.Boxes().empty());
 
