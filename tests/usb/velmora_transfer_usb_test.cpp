@@ -151,6 +151,28 @@ TEST_F(VelmoraTransferUsbTest, InstalledProgramLoadsQuillon)
                                      (prefix / "bin" / "velmora-transfer").string());
     EXPECT_EQ(down.nExitCode, 0) << down.strStderr;
     EXPECT_EQ(ReadBytes(StbDir() / "edit_db.dat"), PatternBytes(20480));
+
+#ifdef VELMORA_EXE
+    // The editor needs Quillon at load time, from the build folder and from
+    // the installed tree alike; the dynamic loader's trace shows where from.
+    const std::string strInstalledLib = (prefix / VELMORA_INSTALL_LIBDIR / "libquillon.so").string();
+    const std::string strBuiltLib = (fs::path(VELMORA_EXE).parent_path() / "libquillon.so").string();
+    const std::pair<std::string, std::string> programs[] = {
+        {(prefix / "bin" / "velmora").string(), strInstalledLib},
+        {VELMORA_EXE, strBuiltLib},
+    };
+    for (const auto& [strProgram, strExpectedLib] : programs) {
+        UsbProcessResult trace = UsbRun({strProgram}, {{"LD_TRACE_LOADED_OBJECTS", "1"}}, Base().string(),
+                                        std::chrono::seconds(30));
+        EXPECT_EQ(trace.nExitCode, 0) << strProgram << trace.strStderr;
+        const std::string strArrow = "libquillon.so => ";
+        const std::size_t nAt = trace.strStdout.find(strArrow);
+        ASSERT_NE(nAt, std::string::npos) << strProgram << "\n" << trace.strStdout;
+        const std::size_t nFrom = nAt + strArrow.size();
+        const fs::path loaded = trace.strStdout.substr(nFrom, trace.strStdout.find(" (", nFrom) - nFrom);
+        EXPECT_EQ(fs::canonical(loaded), fs::canonical(strExpectedLib)) << strProgram;
+    }
+#endif
 }
 
 }  // namespace
