@@ -808,8 +808,10 @@ bool CZmodem::SendFileData()
         case State::Await:
             GetHeader();
             if (m_nError == 0) {
-                if (m_nHeaderType == ZRINIT || m_nHeaderType == ZFIN)
+                if (m_nHeaderType == ZRINIT || m_nHeaderType == ZFIN) {
+                    MarkDataEnd();
                     return true;
+                }
                 // The receiver could not store the file.
                 if (m_nHeaderType == ZFERR)
                     return false;

@@ -147,8 +147,8 @@ public:
     CSerialLink& Link() { return *m_pLink; }
     CZmodemFile& File() { return *m_pFile; }
 
-    // From the first data header to the end of the file's data (zero when
-    // no data moved); for statistics.
+    // From the first data header to the confirmed end of the file's data
+    // (zero when no data moved); for statistics.
     std::chrono::duration<double> GetDataPhase() const;
 
     // The capability byte of the first receiver met is kept for the run;
