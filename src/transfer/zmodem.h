@@ -116,6 +116,9 @@ public:
     void SendFileInfo(const uint8_t* pText, int nLength);
     void SendOverAndOut();
     void Reset();
+    // Frame operations collect their bytes and write them at the frame's end
+    // (or before the next read); this writes what single-byte sends collected.
+    void FlushOutput();
 
     // Sets the header fields (P0..P3 from a position, least significant first).
     void SetHeader(uint8_t nFormat, uint8_t nType, uint8_t p0, uint8_t p1, uint8_t p2, uint8_t p3);
@@ -158,7 +161,6 @@ public:
 private:
     bool IsCancelled() const;
     void Emit(uint8_t b);
-    void FlushOutput();
     void WriteText(std::string_view text);
     void WriteAbortSequence();
     void SendHexHeader(uint8_t nType, uint32_t nPosition);
