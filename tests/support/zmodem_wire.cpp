@@ -152,6 +152,41 @@ Bytes SubpacketWithCrcOf(const Bytes& data, const Bytes& crcData, uint8_t nEnd, 
     return Concat({Escaped(data), {kZdle, nEnd}, Escaped(crc)});
 }
 
+std::vector<std::string> Describe(const std::vector<Frame>& frames)
+{
+    static const char* const kNames[] = {"ZRQINIT", "ZRINIT", "ZSINIT", "ZACK",  "ZFILE",  "ZSKIP",
+                                         "ZNAK",    "ZABORT", "ZFIN",   "ZRPOS", "ZDATA",  "ZEOF",
+                                         "ZFERR",   "ZCRC",   "ZCHALLENGE", "ZCOMPL", "ZCAN"};
+    std::vector<std::string> lines;
+    for (const Frame& f : frames) {
+        std::string line;
+        switch (f.kind) {
+        case Frame::Kind::Text:
+            // Consecutive text is one line: how it was split into writes does not matter.
+            if (!lines.empty() && lines.back().rfind("T:", 0) == 0) {
+                lines.back() += ToText(f.text);
+                continue;
+            }
+            line = "T:" + ToText(f.text);
+            break;
+        case Frame::Kind::Header:
+            line = f.type < 17 ? kNames[f.type] : "type" + std::to_string(f.type);
+            line += "/";
+            line += f.format;
+            if (f.type == 9 || f.type == 10 || f.type == 11)
+                line += "@" + std::to_string(f.Position());
+            break;
+        case Frame::Kind::Subpacket:
+            line = "sub:" + std::to_string(f.data.size()) + "/" + static_cast<char>(f.end);
+            break;
+        }
+        if (f.kind != Frame::Kind::Text && !f.bCrcOk)
+            line += " BAD";
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 // ---------------------------------------------------------------------------
 
 void WireParser::Push(const uint8_t* pData, size_t nCount, uint64_t nAtMs)

@@ -57,6 +57,11 @@ struct Frame {
     bool IsHeader(uint8_t t) const { return kind == Kind::Header && type == t; }
 };
 
+// One line per frame, for comparing whole exchanges:
+//   "T:rz\r" text, "ZDATA/C@1024" header (format, position), "sub:1024/i"
+//   subpacket (length, end), with " BAD" for a CRC that does not match.
+std::vector<std::string> Describe(const std::vector<Frame>& frames);
+
 // Parses what a ZMODEM sender or receiver writes: raw text, headers of all
 // three formats and the data subpackets that follow ZFILE and ZDATA.
 class WireParser {
