@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <unistd.h>
 
@@ -197,5 +199,79 @@ TEST_F(ZmodemInteropTest, PortThatDoesNotExist)
     EXPECT_EQ(transfer.ExitCode(), 1);
     EXPECT_EQ(transfer.Err(), "Open fail! You can't open serial port.\n");
 }
+
+// A line that drops and flips bytes: every transfer either delivers the file
+// exactly and says so, or fails and says so.
+struct FaultCase {
+    bool bDownload;
+    double dRate;
+    uint32_t nSeed;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os)
+{
+    *os << (c.bDownload ? "download" : "upload") << " at " << c.dRate;
+}
+
+class ZmodemFaultTest : public ZmodemInteropTest, public testing::WithParamInterface<FaultCase> {};
+
+TEST_P(ZmodemFaultTest, NoisyLineNeverYieldsAWrongFileReportedAsSuccess)
+{
+    const FaultCase& c = GetParam();
+    CPtyShell shell(StbDir(), Tty());
+    ASSERT_TRUE(shell.Ready()) << shell.Error();
+    CFaultRelay::Options noise;
+    noise.dDropRate = c.dRate / 2;
+    noise.dFlipRate = c.dRate / 2;
+    noise.nSeed = c.nSeed;
+    noise.nGraceBytes = 20;  // the shell command itself arrives intact
+    CFaultRelay relay(Tty().string(), noise);
+    ASSERT_TRUE(relay.Ready());
+    Bytes content = zmtest::RandomBytes(100000, c.nSeed);
+
+    std::unique_ptr<CTransferProcess> transfer;
+    if (c.bDownload) {
+        WriteFile(PcDir() / "channels.dat", content);
+        transfer = std::make_unique<CTransferProcess>(
+            std::vector<std::string>{"download", "--serial", relay.NearPath(), (PcDir() / "channels.dat").string()});
+    } else {
+        WriteFile(StbDir() / "db.dat", content);
+        transfer = std::make_unique<CTransferProcess>(
+            std::vector<std::string>{"upload", "--serial", relay.NearPath(), PcDir().string()});
+    }
+    ASSERT_TRUE(transfer->Wait(150000)) << transfer->Err();
+    EXPECT_GT(relay.Damaged(), 0u);
+
+    const std::string strDone = c.bDownload ? "DB serial download is completed!\n" : "DB serial upload is completed!\n";
+    const std::string strFailed = c.bDownload ? "DB serial download is Failed!\n" : "DB serial upload is Failed!\n";
+    if (transfer->ExitCode() == 0) {
+        EXPECT_TRUE(Contains(transfer->Err(), strDone));
+        if (c.bDownload) {
+            EXPECT_EQ(ReadFile(StbDir() / "edit_db.dat"), content);
+        } else {
+            EXPECT_EQ(transfer->LastOutLine(), (PcDir() / "db.dat").string());
+            EXPECT_EQ(ReadFile(PcDir() / "db.dat"), content);
+        }
+    } else {
+        EXPECT_EQ(transfer->ExitCode(), 1);
+        EXPECT_TRUE(Contains(transfer->Err(), strFailed)) << transfer->Err();
+        EXPECT_FALSE(Contains(transfer->Err(), strDone));
+        if (!c.bDownload) {
+            EXPECT_EQ(transfer->Out(), "");
+            EXPECT_EQ(Listing(PcDir()), std::set<std::string>{"db.dat"});
+            EXPECT_EQ(fs::file_size(PcDir() / "db.dat"), 0u);
+        }
+    }
+    std::printf("%s at %g: %s after %llu damaged bytes\n", c.bDownload ? "download" : "upload", c.dRate,
+                transfer->ExitCode() == 0 ? "arrived" : "failed", static_cast<unsigned long long>(relay.Damaged()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Noise, ZmodemFaultTest,
+    testing::Values(FaultCase{true, 2e-5, 7}, FaultCase{true, 1e-4, 1}, FaultCase{true, 1e-4, 2}, FaultCase{true, 2e-3, 3},
+                    FaultCase{false, 1e-4, 4}, FaultCase{false, 1e-4, 5}, FaultCase{false, 2e-3, 6}),
+    [](const testing::TestParamInfo<FaultCase>& info) {
+        return std::string(info.param.bDownload ? "download" : "upload") + "_seed" + std::to_string(info.param.nSeed);
+    });
 
 }  // namespace
