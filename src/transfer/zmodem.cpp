@@ -899,6 +899,8 @@ bool CZmodem::ReceiveFromTarget(std::vector<std::string>* pResult, const std::st
         }
     }
 
+    const bool bGotFile = m_pResultList->size() > nResultsBefore;
+    m_pResultList = nullptr;
     if (IsCancelled()) {
         m_pFile->Close();
         WriteAbortSequence();
@@ -909,7 +911,7 @@ bool CZmodem::ReceiveFromTarget(std::vector<std::string>* pResult, const std::st
     }
     m_pPort->Sleep(100);
     // A session that ended without delivering a file fetched nothing.
-    return m_nError == 0 && m_pResultList->size() > nResultsBefore;
+    return m_nError == 0 && bGotFile;
 }
 
 void CZmodem::ReceiveFile()
