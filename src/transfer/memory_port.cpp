@@ -35,7 +35,8 @@ int CMemoryPort::Write(const uint8_t* pData, size_t nCount)
         return -1;
     }
     size_t n = m_nWriteChunk ? std::min(nCount, m_nWriteChunk) : nCount;
-    m_writes.push_back({m_nNowMs, std::vector<uint8_t>(pData, pData + n)});
+    if (m_bRecording)
+        m_writes.push_back({m_nNowMs, std::vector<uint8_t>(pData, pData + n)});
     if (m_pPeer)
         m_pPeer->OnWrite(*this, pData, n);
     return static_cast<int>(n);

@@ -48,6 +48,8 @@ public:
     void SetWriteChunk(size_t nMax) { m_nWriteChunk = nMax; }
     void SetWriteError(int nError) { m_nWriteError = nError; }
     void SetReadFailure(bool bFail) { m_bReadFails = bFail; }
+    // Keep a record of the writes (on by default; long runs may not want it).
+    void SetRecording(bool bRecord) { m_bRecording = bRecord; }
 
     int Read(uint8_t* pData, size_t nMax) override;
     int Write(const uint8_t* pData, size_t nCount) override;
@@ -67,5 +69,6 @@ private:
     size_t m_nWriteChunk = 0;
     int m_nWriteError = 0;
     bool m_bReadFails = false;
+    bool m_bRecording = true;
     int m_nLastError = 0;
 };
