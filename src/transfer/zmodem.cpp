@@ -401,18 +401,16 @@ void CZmodem::ReportProgress(uint32_t nTotal)
     m_pOwner->SetProgress(static_cast<int>(std::min<uint64_t>(nPercent, 100)));
 }
 
-void CZmodem::SendDataSubpacket()
+void CZmodem::SendSubpacket(const uint8_t* pData, int nLength, uint8_t nEnd)
 {
-    const uint8_t nEnd = m_bDataFlag ? ZCRCG : ZCRCE;
     uint16_t nCrc16 = 0;
     uint32_t nCrc32 = 0xFFFFFFFFu;
-    for (int i = 0; i < m_nBlockLength; ++i) {
-        uint8_t b = m_aBuffer[i];
-        SendEscaped(b);
+    for (int i = 0; i < nLength; ++i) {
+        SendEscaped(pData[i]);
         if (m_bUseCrc32)
-            nCrc32 = ZmCrc32Update(nCrc32, b);
+            nCrc32 = ZmCrc32Update(nCrc32, pData[i]);
         else
-            nCrc16 = ZmCrc16Update(nCrc16, b);
+            nCrc16 = ZmCrc16Update(nCrc16, pData[i]);
     }
     SendRaw(ZDLE);
     SendRaw(nEnd);
@@ -425,6 +423,11 @@ void CZmodem::SendDataSubpacket()
         SendEscaped(static_cast<uint8_t>(nCrc16 >> 8));
         SendEscaped(static_cast<uint8_t>(nCrc16));
     }
+}
+
+void CZmodem::SendDataSubpacket()
+{
+    SendSubpacket(m_aBuffer, m_nBlockLength, m_bDataFlag ? ZCRCG : ZCRCE);
     FlushOutput();
     m_nPosition += static_cast<uint32_t>(m_nBlockLength);
     if (!IsCancelled())
@@ -433,26 +436,7 @@ void CZmodem::SendDataSubpacket()
 
 void CZmodem::SendFileInfo(const uint8_t* pText, int nLength)
 {
-    uint16_t nCrc16 = 0;
-    uint32_t nCrc32 = 0xFFFFFFFFu;
-    for (int i = 0; i < nLength; ++i) {
-        SendEscaped(pText[i]);
-        if (m_bUseCrc32)
-            nCrc32 = ZmCrc32Update(nCrc32, pText[i]);
-        else
-            nCrc16 = ZmCrc16Update(nCrc16, pText[i]);
-    }
-    SendRaw(ZDLE);
-    SendRaw(ZCRCW);
-    if (m_bUseCrc32) {
-        nCrc32 = ~ZmCrc32Update(nCrc32, ZCRCW);
-        for (int i = 0; i < 4; ++i)
-            SendEscaped(static_cast<uint8_t>(nCrc32 >> (8 * i)));
-    } else {
-        nCrc16 = ZmCrc16Update(nCrc16, ZCRCW);
-        SendEscaped(static_cast<uint8_t>(nCrc16 >> 8));
-        SendEscaped(static_cast<uint8_t>(nCrc16));
-    }
+    SendSubpacket(pText, nLength, ZCRCW);
     SendRaw(XON);
     FlushOutput();
 }

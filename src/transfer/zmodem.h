@@ -166,6 +166,7 @@ private:
     void SendHexHeader(uint8_t nType, uint32_t nPosition);
     void SendZrinit();
     void SendZrpos(uint32_t nPosition);
+    void SendSubpacket(const uint8_t* pData, int nLength, uint8_t nEnd);
     void ReadHexHeader();
     void ReadBinHeader();
     void ReadBin32Header();

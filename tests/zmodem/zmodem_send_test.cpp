@@ -22,8 +22,6 @@ using zmtest::Frame;
 using zmtest::HexHeader;
 using Lines = std::vector<std::string>;
 
-const std::string kInfoEnd = "info";
-
 class ZmodemSendTest : public testing::Test {
 protected:
     void SetUp() override
@@ -57,12 +55,8 @@ protected:
         return bOk;
     }
 
-    // The lines between "rz\r" and the final text, for sequence checks.
-    static Lines Exchange(const CFakeReceiver& receiver)
-    {
-        Lines all = zmtest::Describe(receiver.Frames());
-        return all;
-    }
+    // The whole exchange as the receiver saw it, one line per frame.
+    static Lines Exchange(const CFakeReceiver& receiver) { return zmtest::Describe(receiver.Frames()); }
 
     static int Count(const Lines& lines, const std::string& strPrefix)
     {
