@@ -322,6 +322,26 @@ TEST_F(ZmodemReceiveTest, OverflowingSubpacketIsAskedForAgain)
     EXPECT_EQ(Target(), options.content);
 }
 
+TEST_F(ZmodemReceiveTest, DataForAnotherPlaceIsNeverWritten)
+{
+    CFakeSender::Options options;
+    options.content = zmtest::RandomBytes(3000, 12);
+    bool bFirst = true;
+    options.intercept = [&](CFakeSender& s, CMemoryPort& port, const Frame& f) {
+        if (!f.IsHeader(ZRPOS) || !bFirst)
+            return false;
+        bFirst = false;
+        Bytes wrong = s.StreamFrom(1024);  // asked for 0, streams from 1024
+        port.Feed(wrong.data(), wrong.size());
+        return true;
+    };
+    CFakeSender sender(options);
+    CTestTransferOwner owner;
+    EXPECT_TRUE(Receive(sender, owner));
+    EXPECT_EQ(sender.Repositions(), (std::vector<uint32_t>{0}));  // asked again after the quiet line
+    EXPECT_EQ(Target(), options.content);
+}
+
 TEST_F(ZmodemReceiveTest, SendersThatNeverMoveOnAreLeft)
 {
     auto feed = [](CMemoryPort& port, const Bytes& b) { port.Feed(b.data(), b.size()); };
