@@ -1,0 +1,163 @@
+#include "serial_test_owner.h"
+#include "transfer/memory_port.h"
+#include "transfer/serial_link.h"
+#include "transfer/serial_port.h"
+#include "transfer/termios_port.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// A pty pair: the slave is the "serial port", the master its far end.
+class Pty {
+public:
+    Pty()
+    {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (m_master >= 0 && ::grantpt(m_master) == 0 && ::unlockpt(m_master) == 0)
+            m_strSlave = ::ptsname(m_master);
+    }
+    ~Pty()
+    {
+        if (m_master >= 0)
+            ::close(m_master);
+    }
+    int Master() const { return m_master; }
+    const std::string& SlavePath() const { return m_strSlave; }
+
+private:
+    int m_master = -1;
+    std::string m_strSlave;
+};
+
+TEST(SerialPortTest, PortNamesMapToDevices)
+{
+    EXPECT_EQ(GetSerialPortName(), "COM1");  // every run starts here
+    EXPECT_EQ(SerialBaudRate, 115200u);
+
+    const std::pair<const char*, const char*> cases[] = {
+        {"COM1", "/dev/ttyS0"}, {"COM2", "/dev/ttyS1"}, {"COM3", "/dev/ttyS2"}, {"COM4", "/dev/ttyS3"},
+        {"/dev/ttyUSB0", "/dev/ttyUSB0"}, {"/tmp/stb-tty", "/tmp/stb-tty"},
+        {"COM5", ""}, {"COM0", ""}, {"com1", ""}, {"ttyS0", ""}, {"", ""},
+    };
+    for (auto [name, device] : cases)
+        EXPECT_EQ(SerialDevicePath(name), device) << name;
+
+    SetSerialPortName("COM3");
+    EXPECT_EQ(GetSerialPortName(), "COM3");
+}
+
+TEST(SerialPortTest, OpensARawLineAt115200AndLeavesFlowControlAlone)
+{
+    Pty pty;
+    ASSERT_FALSE(pty.SlavePath().empty());
+    {
+        // Give the line a state to keep: XON/XOFF on, cooked, echoing.
+        int fd = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY);
+        struct termios tio {};
+        ASSERT_EQ(::tcgetattr(fd, &tio), 0);
+        tio.c_iflag |= IXON | IXOFF | ICRNL;
+        tio.c_lflag |= ICANON | ECHO;
+        tio.c_cflag |= PARENB | CSTOPB;
+        ASSERT_EQ(::tcsetattr(fd, TCSANOW, &tio), 0);
+        ::close(fd);
+    }
+
+    SetSerialPortName(pty.SlavePath());
+    CTestTransferOwner owner;
+    std::unique_ptr<IBytePort> port = OpenSerialPort(owner);
+    ASSERT_TRUE(port);
+    EXPECT_TRUE(owner.messages.empty());
+
+    auto* pTty = dynamic_cast<CTermiosPort*>(port.get());
+    ASSERT_NE(pTty, nullptr);
+    struct termios tio {};
+    ASSERT_EQ(::tcgetattr(pTty->Fd(), &tio), 0);
+    EXPECT_EQ(::cfgetospeed(&tio), static_cast<speed_t>(B115200));
+    EXPECT_EQ(::cfgetispeed(&tio), static_cast<speed_t>(B115200));
+    EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(tio.c_cflag & (PARENB | CSTOPB), 0u);
+    EXPECT_EQ(tio.c_lflag & (ICANON | ECHO | ISIG), 0u);
+    EXPECT_EQ(tio.c_iflag & (ICRNL | ISTRIP), 0u);
+    EXPECT_EQ(tio.c_oflag & OPOST, 0u);
+    EXPECT_EQ(tio.c_iflag & (IXON | IXOFF), static_cast<tcflag_t>(IXON | IXOFF));
+    EXPECT_EQ(tio.c_cc[VMIN], 0);
+    EXPECT_EQ(tio.c_cc[VTIME], 0);
+
+    // Bytes cross unchanged in both directions (CR stays CR, 0x18 stays 0x18).
+    uint32_t nError = 0;
+    CSerialLink link(port.get(), &nError);
+    const uint8_t out[] = {'r', 'z', '\r', 0x18, 0x8D, 0x00};
+    EXPECT_EQ(link.WriteAll(out, sizeof out), 6);
+    uint8_t got[6] = {};
+    ASSERT_EQ(::read(pty.Master(), got, sizeof got), 6);
+    EXPECT_EQ(0, std::memcmp(got, out, 6));
+
+    const uint8_t in[] = {'*', '*', 0x18, 'B', '\r', 0x0A};
+    ASSERT_EQ(::write(pty.Master(), in, sizeof in), 6);
+    uint8_t back[6] = {};
+    int n = 0;
+    for (int i = 0; i < 50 && n < 6; ++i)
+        n += link.ReadWithRetry(back + n, 6 - n);
+    ASSERT_EQ(n, 6);
+    EXPECT_EQ(0, std::memcmp(back, in, 6));
+}
+
+TEST(SerialPortTest, PortThatCannotBeOpenedOrConfiguredShowsTheMessageOnce)
+{
+    auto dir = std::filesystem::temp_directory_path() /
+               ("velmora-serial-" + std::to_string(::getpid()) + "-" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "not-a-tty") << "x";
+
+    const std::string names[] = {(dir / "missing").string(), (dir / "not-a-tty").string(), "COM9"};
+    for (const std::string& name : names) {
+        SetSerialPortName(name);
+        CTestTransferOwner owner;
+        EXPECT_FALSE(OpenSerialPort(owner)) << name;
+        EXPECT_EQ(owner.messages, std::vector<std::string>{"Open fail! You can't open serial port."}) << name;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// CloseSerialPort destroys the port it is given; this one forwards to a
+// line that outlives it so the release can be checked.
+class CPortView : public IBytePort {
+public:
+    explicit CPortView(CMemoryPort& line) : m_line(line) {}
+    int Read(uint8_t* p, size_t n) override { return m_line.Read(p, n); }
+    int Write(const uint8_t* p, size_t n) override { return m_line.Write(p, n); }
+    int LastError() const override { return m_line.LastError(); }
+    bool Purge() override { return m_line.Purge(); }
+    bool WaitReadable(int ms) override { return m_line.WaitReadable(ms); }
+    void Sleep(int ms) override { m_line.Sleep(ms); }
+    void DropDtr() override { m_line.DropDtr(); }
+
+private:
+    CMemoryPort& m_line;
+};
+
+TEST(SerialPortTest, OrderlyReleaseDropsDtrAndFlushes)
+{
+    CMemoryPort line;
+    line.Feed("left over");
+    CloseSerialPort(nullptr);  // nothing to do
+    EXPECT_FALSE(line.DtrDropped());
+
+    CloseSerialPort(std::make_unique<CPortView>(line));
+    EXPECT_TRUE(line.DtrDropped());
+    EXPECT_EQ(line.PurgeCount(), 1);
+    EXPECT_EQ(line.Pending(), 0u);
+    EXPECT_EQ(line.NowMs(), 2u);
+}
+
+}  // namespace

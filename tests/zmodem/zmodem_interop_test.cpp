@@ -1,0 +1,277 @@
+// velmora-transfer against real lrzsz: `busybox sh` with rz and sz on the far
+// end of a socat pty plays the receiver's console.
+#include "serial_fault_relay.h"
+#include "serial_pty_shell.h"
+#include "serial_transfer_process.h"
+#include "zmodem_wire.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using zmtest::Bytes;
+
+constexpr int kTransferTimeoutMs = 90000;
+
+Bytes ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& path, const Bytes& content)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(content.data()),
+                                                static_cast<std::streamsize>(content.size()));
+}
+
+std::set<std::string> Listing(const fs::path& dir)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+bool Contains(const std::string& strHaystack, const std::string& strNeedle)
+{
+    return strHaystack.find(strNeedle) != std::string::npos;
+}
+
+// Percentage of a "progress N%" line, or -1.
+int ProgressOf(const std::string& strLine)
+{
+    int n = -1;
+    return std::sscanf(strLine.c_str(), "progress %d%%", &n) == 1 ? n : -1;
+}
+
+class ZmodemInteropTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string strName = testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : strName)
+            if (c == '/')
+                c = '_';
+        m_root = fs::temp_directory_path() / ("velmora-interop-" + std::to_string(::getpid()) + "-" + strName);
+        fs::remove_all(m_root);
+        fs::create_directories(m_root / "pc");
+    }
+    void TearDown() override { fs::remove_all(m_root); }
+
+    fs::path StbDir() const { return m_root / "stb"; }
+    fs::path PcDir() const { return m_root / "pc"; }
+    fs::path Tty() const { return m_root / "tty"; }
+
+    fs::path m_root;
+};
+
+class ZmodemInteropSizeTest : public ZmodemInteropTest, public testing::WithParamInterface<size_t> {};
+
+TEST_P(ZmodemInteropSizeTest, DownloadArrivesAsEditDbDat)
+{
+    CPtyShell shell(StbDir(), Tty());
+    ASSERT_TRUE(shell.Ready()) << shell.Error();
+    Bytes content = zmtest::RandomBytes(GetParam(), static_cast<uint32_t>(GetParam()) + 3);
+    WriteFile(PcDir() / "channels.dat", content);
+
+    CTransferProcess transfer({"download", "--serial", Tty().string(), "--stats", (PcDir() / "channels.dat").string()});
+    ASSERT_TRUE(transfer.Wait(kTransferTimeoutMs)) << transfer.Err();
+    EXPECT_EQ(transfer.ExitCode(), 0) << transfer.Err();
+    EXPECT_TRUE(Contains(transfer.Err(), "DB serial download is completed!\n")) << transfer.Err();
+    EXPECT_TRUE(Contains(transfer.Err(), "payload bytes: " + std::to_string(GetParam()) + "\n")) << transfer.Err();
+
+    // The console took "exit 0" after the file had been stored.
+    std::string strStatus;
+    EXPECT_TRUE(shell.WaitConsoleEnded(10000, &strStatus));
+    EXPECT_EQ(strStatus, "0");
+    EXPECT_EQ(ReadFile(StbDir() / "edit_db.dat"), content);
+}
+
+TEST_P(ZmodemInteropSizeTest, UploadFetchesDbDatIntoTheFirstFreeName)
+{
+    CPtyShell shell(StbDir(), Tty());
+    ASSERT_TRUE(shell.Ready()) << shell.Error();
+    Bytes content = zmtest::RandomBytes(GetParam(), static_cast<uint32_t>(GetParam()) + 5);
+    WriteFile(StbDir() / "db.dat", content);
+    WriteFile(PcDir() / "db.dat", zmtest::ToBytes("an earlier upload"));
+
+    CTransferProcess transfer({"upload", "--serial", Tty().string(), "--stats", PcDir().string()});
+    ASSERT_TRUE(transfer.Wait(kTransferTimeoutMs)) << transfer.Err();
+    EXPECT_EQ(transfer.ExitCode(), 0) << transfer.Err();
+    EXPECT_TRUE(Contains(transfer.Err(), "DB serial upload is completed!\n")) << transfer.Err();
+    EXPECT_EQ(transfer.LastOutLine(), (PcDir() / "db1.dat").string());
+    EXPECT_EQ(ReadFile(PcDir() / "db1.dat"), content);
+    EXPECT_EQ(zmtest::ToText(ReadFile(PcDir() / "db.dat")), "an earlier upload");
+    EXPECT_EQ(Listing(PcDir()), (std::set<std::string>{"db.dat", "db1.dat"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ZmodemInteropSizeTest, testing::Values(0, 1, 1500, 2048, 100000, 1048576),
+                         [](const testing::TestParamInfo<size_t>& info) { return std::to_string(info.param); });
+
+// Ctrl-C once the data is flowing; the line is slowed so that the transfer
+// is surely still running.
+void InterruptMidTransfer(CTransferProcess& transfer)
+{
+    bool bSent = false;
+    ASSERT_TRUE(transfer.Wait(kTransferTimeoutMs, [&](const std::string& strLine) {
+        if (!bSent && ProgressOf(strLine) >= 5) {
+            bSent = true;
+            transfer.Interrupt();
+        }
+    })) << transfer.Err();
+    EXPECT_TRUE(bSent) << transfer.Err();
+}
+
+TEST_F(ZmodemInteropTest, CancelledDownloadEndsAndLeavesTheShellUsable)
+{
+    CPtyShell shell(StbDir(), Tty());
+    ASSERT_TRUE(shell.Ready()) << shell.Error();
+    CFaultRelay::Options slow;
+    slow.nBytesPerSecond = 100 * 1024;
+    CFaultRelay relay(Tty().string(), slow);
+    ASSERT_TRUE(relay.Ready());
+    Bytes content = zmtest::RandomBytes(1048576, 17);
+    WriteFile(PcDir() / "channels.dat", content);
+
+    CTransferProcess transfer({"download", "--serial", relay.NearPath(), (PcDir() / "channels.dat").string()});
+    InterruptMidTransfer(transfer);
+    EXPECT_EQ(transfer.ExitCode(), 1);
+    EXPECT_TRUE(Contains(transfer.Err(), "DB serial download is Failed!\n")) << transfer.Err();
+    EXPECT_FALSE(Contains(transfer.Err(), "completed"));
+
+    // rz gave up on the abort sequence; the shell takes commands again.
+    EXPECT_TRUE(shell.WaitUsable(20000));
+    EXPECT_NE(ReadFile(StbDir() / "edit_db.dat"), content);
+}
+
+TEST_F(ZmodemInteropTest, CancelledUploadEndsAndLeavesTheShellUsable)
+{
+    CPtyShell shell(StbDir(), Tty());
+    ASSERT_TRUE(shell.Ready()) << shell.Error();
+    CFaultRelay::Options slow;
+    slow.nBytesPerSecond = 100 * 1024;
+    CFaultRelay relay(Tty().string(), slow);
+    ASSERT_TRUE(relay.Ready());
+    WriteFile(StbDir() / "db.dat", zmtest::RandomBytes(1048576, 19));
+
+    CTransferProcess transfer({"upload", "--serial", relay.NearPath(), PcDir().string()});
+    InterruptMidTransfer(transfer);
+    EXPECT_EQ(transfer.ExitCode(), 1);
+    EXPECT_TRUE(Contains(transfer.Err(), "DB serial upload is Failed!\n")) << transfer.Err();
+    EXPECT_EQ(transfer.Out(), "");
+
+    EXPECT_TRUE(shell.WaitUsable(20000));
+    // Only the empty file the upload chose; no partial data anywhere.
+    EXPECT_EQ(Listing(PcDir()), std::set<std::string>{"db.dat"});
+    EXPECT_EQ(fs::file_size(PcDir() / "db.dat"), 0u);
+}
+
+TEST_F(ZmodemInteropTest, ReceiverWithoutDbDatFailsCleanly)
+{
+    CPtyShell shell(StbDir(), Tty());
+    ASSERT_TRUE(shell.Ready()) << shell.Error();
+
+    CTransferProcess transfer({"upload", "--serial", Tty().string(), PcDir().string()});
+    ASSERT_TRUE(transfer.Wait(kTransferTimeoutMs)) << transfer.Err();
+    EXPECT_EQ(transfer.ExitCode(), 1);
+    EXPECT_TRUE(Contains(transfer.Err(), "DB serial upload is Failed!\n")) << transfer.Err();
+    EXPECT_EQ(transfer.Out(), "");
+    EXPECT_EQ(Listing(PcDir()), std::set<std::string>{"db.dat"});
+    EXPECT_EQ(fs::file_size(PcDir() / "db.dat"), 0u);
+}
+
+TEST_F(ZmodemInteropTest, PortThatDoesNotExist)
+{
+    WriteFile(PcDir() / "channels.dat", zmtest::RandomBytes(10, 1));
+    CTransferProcess transfer({"download", "--serial", (m_root / "no-such-tty").string(),
+                               (PcDir() / "channels.dat").string()});
+    ASSERT_TRUE(transfer.Wait(kTransferTimeoutMs));
+    EXPECT_EQ(transfer.ExitCode(), 1);
+    EXPECT_EQ(transfer.Err(), "Open fail! You can't open serial port.\n");
+}
+
+// A line that drops and flips bytes: every transfer either delivers the file
+// exactly and says so, or fails and says so.
+struct FaultCase {
+    bool bDownload;
+    double dRate;
+    uint32_t nSeed;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os)
+{
+    *os << (c.bDownload ? "download" : "upload") << " at " << c.dRate;
+}
+
+class ZmodemFaultTest : public ZmodemInteropTest, public testing::WithParamInterface<FaultCase> {};
+
+TEST_P(ZmodemFaultTest, NoisyLineNeverYieldsAWrongFileReportedAsSuccess)
+{
+    const FaultCase& c = GetParam();
+    CPtyShell shell(StbDir(), Tty());
+    ASSERT_TRUE(shell.Ready()) << shell.Error();
+    CFaultRelay::Options noise;
+    noise.dDropRate = c.dRate / 2;
+    noise.dFlipRate = c.dRate / 2;
+    noise.nSeed = c.nSeed;
+    noise.nGraceBytes = 20;  // the shell command itself arrives intact
+    CFaultRelay relay(Tty().string(), noise);
+    ASSERT_TRUE(relay.Ready());
+    Bytes content = zmtest::RandomBytes(100000, c.nSeed);
+
+    std::unique_ptr<CTransferProcess> transfer;
+    if (c.bDownload) {
+        WriteFile(PcDir() / "channels.dat", content);
+        transfer = std::make_unique<CTransferProcess>(
+            std::vector<std::string>{"download", "--serial", relay.NearPath(), (PcDir() / "channels.dat").string()});
+    } else {
+        WriteFile(StbDir() / "db.dat", content);
+        transfer = std::make_unique<CTransferProcess>(
+            std::vector<std::string>{"upload", "--serial", relay.NearPath(), PcDir().string()});
+    }
+    ASSERT_TRUE(transfer->Wait(150000)) << transfer->Err();
+    EXPECT_GT(relay.Damaged(), 0u);
+
+    const std::string strDone = c.bDownload ? "DB serial download is completed!\n" : "DB serial upload is completed!\n";
+    const std::string strFailed = c.bDownload ? "DB serial download is Failed!\n" : "DB serial upload is Failed!\n";
+    if (transfer->ExitCode() == 0) {
+        EXPECT_TRUE(Contains(transfer->Err(), strDone));
+        if (c.bDownload) {
+            EXPECT_EQ(ReadFile(StbDir() / "edit_db.dat"), content);
+        } else {
+            EXPECT_EQ(transfer->LastOutLine(), (PcDir() / "db.dat").string());
+            EXPECT_EQ(ReadFile(PcDir() / "db.dat"), content);
+        }
+    } else {
+        EXPECT_EQ(transfer->ExitCode(), 1);
+        EXPECT_TRUE(Contains(transfer->Err(), strFailed)) << transfer->Err();
+        EXPECT_FALSE(Contains(transfer->Err(), strDone));
+        if (!c.bDownload) {
+            EXPECT_EQ(transfer->Out(), "");
+            EXPECT_EQ(Listing(PcDir()), std::set<std::string>{"db.dat"});
+            EXPECT_EQ(fs::file_size(PcDir() / "db.dat"), 0u);
+        }
+    }
+    std::printf("%s at %g: %s after %llu damaged bytes\n", c.bDownload ? "download" : "upload", c.dRate,
+                transfer->ExitCode() == 0 ? "arrived" : "failed", static_cast<unsigned long long>(relay.Damaged()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Noise, ZmodemFaultTest,
+    testing::Values(FaultCase{true, 2e-5, 7}, FaultCase{true, 1e-4, 1}, FaultCase{true, 1e-4, 2}, FaultCase{true, 2e-3, 3},
+                    FaultCase{false, 1e-4, 4}, FaultCase{false, 1e-4, 5}, FaultCase{false, 2e-3, 6}),
+    [](const testing::TestParamInfo<FaultCase>& info) {
+        return std::string(info.param.bDownload ? "download" : "upload") + "_seed" + std::to_string(info.param.nSeed);
+    });
+
+}  // namespace

@@ -1,0 +1,435 @@
+// The send transfer (serial download) against a scripted receiver on an
+// in-memory line: shell commands, the frames of whole exchanges, and how
+// the sender copes with receivers that refuse, fall silent or misbehave.
+#include "serial_test_owner.h"
+#include "transfer/memory_port.h"
+#include "transfer/zmodem.h"
+#include "zmodem_fake_receiver.h"
+#include "zmodem_wire.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using zmtest::Bytes;
+using zmtest::CFakeReceiver;
+using zmtest::Frame;
+using zmtest::HexHeader;
+using Lines = std::vector<std::string>;
+
+class ZmodemSendTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        CZmodem::ForgetReceiverCapabilities();
+        m_dir = fs::temp_directory_path() / ("velmora-zmsend-" + std::to_string(::getpid()) + "-" +
+                                             testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    std::string WriteFile(const Bytes& content, const std::string& strName = "channels.dat")
+    {
+        fs::path path = m_dir / strName;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(content.data()),
+                                                    static_cast<std::streamsize>(content.size()));
+        return path.string();
+    }
+
+    // One download of the file at strPath to the receiver; the line is kept
+    // in m_port for checks.
+    bool Send(CFakeReceiver& receiver, const std::string& strPath, CTestTransferOwner& owner)
+    {
+        m_port = CMemoryPort();
+        m_port.SetPeer(&receiver);
+        CZmodem engine(&owner, &m_port);
+        std::vector<std::string> files{strPath};
+        bool bOk = engine.SendToTarget(&files);
+        m_nError = engine.GetError();
+        return bOk;
+    }
+
+    // The whole exchange as the receiver saw it, one line per frame.
+    static Lines Exchange(const CFakeReceiver& receiver) { return zmtest::Describe(receiver.Frames()); }
+
+    static int Count(const Lines& lines, const std::string& strPrefix)
+    {
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                               [&](const std::string& l) { return l.rfind(strPrefix, 0) == 0; }));
+    }
+
+    // Virtual time of the first write holding the given text.
+    uint64_t TimeOf(const std::string& strText) const
+    {
+        for (const auto& w : m_port.Writes())
+            if (zmtest::ToText(w.bytes).find(strText) != std::string::npos)
+                return w.nAtMs;
+        ADD_FAILURE() << "never written: " << strText;
+        return 0;
+    }
+
+    fs::path m_dir;
+    CMemoryPort m_port;
+    uint32_t m_nError = 0;
+};
+
+TEST_F(ZmodemSendTest, WholeExchangesForTypicalSizes)
+{
+    const Lines start = {"T:rm edit_db.dat\nrz\r", "ZRQINIT/B", "ZFILE/C", "sub:"};
+    const Lines finish = {"ZFIN/B", "T:OOexit 0\r\n"};
+    struct Case {
+        size_t nSize;
+        Lines data;
+    };
+    const Case cases[] = {
+        {0, {"ZEOF/B@0"}},
+        {1, {"ZDATA/C@0", "sub:1/i", "sub:0/h", "ZEOF/B@1"}},
+        {1500, {"ZDATA/C@0", "sub:1024/i", "sub:476/i", "sub:0/h", "ZEOF/B@1500"}},
+        {2048, {"ZDATA/C@0", "sub:1024/i", "sub:1024/i", "sub:0/h", "ZEOF/B@2048"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nSize);
+        Bytes content = zmtest::RandomBytes(c.nSize, static_cast<uint32_t>(c.nSize) + 1);
+        CFakeReceiver receiver;
+        CTestTransferOwner owner(static_cast<uint32_t>(c.nSize));
+        EXPECT_TRUE(Send(receiver, WriteFile(content), owner));
+
+        Lines expected = start;
+        expected[3] = "sub:" + std::to_string(13 + std::to_string(c.nSize).size()) + "/k";
+        expected.insert(expected.end(), c.data.begin(), c.data.end());
+        expected.insert(expected.end(), finish.begin(), finish.end());
+        EXPECT_EQ(Exchange(receiver), expected);
+        EXPECT_EQ(receiver.Stored(), content);
+        std::string strInfo = std::string("edit_db.dat") + '\0' + std::to_string(c.nSize) + '\0';
+        EXPECT_EQ(zmtest::ToText(receiver.FileInfo()), strInfo);
+        if (c.nSize > 0) {
+            EXPECT_EQ(owner.progress.back(), 100);
+        }
+
+        // Every hex header ends in CR LF XON, the file information in XON.
+        for (const Frame& f : receiver.Frames()) {
+            if (f.kind == Frame::Kind::Header && f.format == 'B') {
+                EXPECT_TRUE(f.bHexTrailer);
+            }
+            if (f.kind == Frame::Kind::Subpacket && f.end == 'k') {
+                EXPECT_TRUE(f.bXonAfter);
+            }
+        }
+
+        // The shell gets time between its commands; the line is purged before rz.
+        EXPECT_GE(TimeOf("rz\r") - TimeOf("rm edit_db.dat\n"), 200u);
+        EXPECT_EQ(m_port.PurgeCount(), 1);
+        EXPECT_GE(TimeOf("exit 0\r\n") - TimeOf("OO"), 5000u);
+    }
+}
+
+TEST_F(ZmodemSendTest, FileInformationAlwaysNamesEditDbDat)
+{
+    CFakeReceiver receiver;
+    CTestTransferOwner owner(123456);
+    EXPECT_TRUE(Send(receiver, WriteFile(zmtest::RandomBytes(123456, 3), "my channels.dat"), owner));
+    std::string strInfo = std::string("edit_db.dat") + '\0' + "123456" + '\0';
+    EXPECT_EQ(strInfo.size(), 19u);
+    EXPECT_EQ(zmtest::ToText(receiver.FileInfo()), strInfo);
+}
+
+TEST_F(ZmodemSendTest, RepositionResendsFromTheAskedPosition)
+{
+    Bytes content = zmtest::RandomBytes(3000, 9);
+    struct Case {
+        std::map<int, uint32_t> rpos;
+        Lines data;
+    };
+    const Case cases[] = {
+        {{{1, 1024}}, {"ZDATA/C@0", "sub:1024/i", "ZDATA/C@1024", "sub:1024/i", "sub:952/i", "sub:0/h", "ZEOF/B@3000"}},
+        {{{2, 100}}, {"ZDATA/C@0", "sub:1024/i", "sub:1024/i", "ZDATA/C@100", "sub:1024/i", "sub:1024/i", "sub:852/i",
+                      "sub:0/h", "ZEOF/B@3000"}},
+        // Asked again from the start after the last (empty) subpacket.
+        {{{4, 0}}, {"ZDATA/C@0", "sub:1024/i", "sub:1024/i", "sub:952/i", "sub:0/h", "ZDATA/C@0", "sub:1024/i",
+                    "sub:1024/i", "sub:952/i", "sub:0/h", "ZEOF/B@3000"}},
+    };
+    for (const Case& c : cases) {
+        CFakeReceiver::Options options;
+        options.rposAfterSubpacket = c.rpos;
+        CFakeReceiver receiver(options);
+        CTestTransferOwner owner(3000);
+        EXPECT_TRUE(Send(receiver, WriteFile(content), owner));
+        Lines lines = Exchange(receiver);
+        Lines data(lines.begin() + 4, lines.end() - 2);
+        EXPECT_EQ(data, c.data);
+        EXPECT_EQ(receiver.Stored(), content);
+    }
+}
+
+TEST_F(ZmodemSendTest, AReceiverAskingToResumeGetsTheRestOfTheFile)
+{
+    Bytes content = zmtest::RandomBytes(2500, 4);
+    CFakeReceiver::Options options;
+    options.nStartAt = 1024;
+    CFakeReceiver receiver(options);
+    CTestTransferOwner owner(2500);
+    EXPECT_TRUE(Send(receiver, WriteFile(content), owner));
+    Lines lines = Exchange(receiver);
+    EXPECT_EQ(Lines(lines.begin() + 4, lines.end() - 2),
+              (Lines{"ZDATA/C@1024", "sub:1024/i", "sub:452/i", "sub:0/h", "ZEOF/B@2500"}));
+    EXPECT_TRUE(std::equal(content.begin() + 1024, content.end(), receiver.Stored().begin() + 1024));
+}
+
+TEST_F(ZmodemSendTest, Crc16ReceiverMetFirstSetsCrc16ForTheRun)
+{
+    Bytes content = zmtest::RandomBytes(1500, 5);
+    for (uint8_t nCaps : {uint8_t(0x03), uint8_t(0x23)}) {
+        CFakeReceiver::Options options;
+        options.nCapabilities = nCaps;
+        CFakeReceiver receiver(options);
+        CTestTransferOwner owner(1500);
+        EXPECT_TRUE(Send(receiver, WriteFile(content), owner));
+        Lines lines = Exchange(receiver);
+        // The second receiver offers CRC-32 but the first one's choice holds.
+        EXPECT_EQ(Lines(lines.begin() + 2, lines.begin() + 5), (Lines{"ZFILE/A", "sub:17/k", "ZDATA/A@0"}));
+        for (const Frame& f : receiver.Frames())
+            if (f.kind == Frame::Kind::Subpacket) {
+                EXPECT_FALSE(f.bCrc32);
+                EXPECT_TRUE(f.bCrcOk);
+            }
+        EXPECT_EQ(receiver.Stored(), content);
+    }
+}
+
+TEST_F(ZmodemSendTest, HowTheReceiverAnswersTheEndOfTheFile)
+{
+    struct Case {
+        const char* name;
+        uint8_t nAnswer;
+        bool bOk;
+    };
+    const Case cases[] = {
+        {"ZRINIT", ZRINIT, true},
+        {"ZFIN", ZFIN, true},
+        {"ZFERR: the receiver could not store it", ZFERR, false},
+    };
+    for (const Case& c : cases) {
+        CFakeReceiver::Options options;
+        options.answerEof = [&] { return HexHeader(c.nAnswer, 0); };
+        CFakeReceiver receiver(options);
+        CTestTransferOwner owner(2000);
+        EXPECT_EQ(Send(receiver, WriteFile(zmtest::RandomBytes(2000, 1)), owner), c.bOk) << c.name;
+    }
+}
+
+TEST_F(ZmodemSendTest, AFileTheReceiverDoesNotTakeIsNotSent)
+{
+    struct Case {
+        const char* name;
+        std::function<Bytes(const Frame&)> answer;
+        int nOffers;
+        bool bOk;
+    };
+    int nNaks = 0;
+    const Case cases[] = {
+        {"skipped", [](const Frame&) { return HexHeader(ZSKIP, 0); }, 1, false},
+        {"never answered", [](const Frame&) { return Bytes{}; }, 1, false},
+        {"ZRINIT instead", [](const Frame&) { return HexHeader(ZRINIT, Bytes{0, 0, 0, 0x23}); }, 1, false},
+        {"refused once", [&](const Frame&) { return nNaks++ == 0 ? HexHeader(ZNAK, 0) : HexHeader(ZRPOS, 0); }, 2, true},
+    };
+    for (const Case& c : cases) {
+        CFakeReceiver::Options options;
+        options.answerFile = c.answer;
+        CFakeReceiver receiver(options);
+        CTestTransferOwner owner(100);
+        EXPECT_EQ(Send(receiver, WriteFile(zmtest::RandomBytes(100, 2)), owner), c.bOk) << c.name;
+        Lines lines = Exchange(receiver);
+        EXPECT_EQ(Count(lines, "ZFILE"), c.nOffers) << c.name;
+        EXPECT_EQ(Count(lines, "ZDATA"), c.bOk ? 1 : 0) << c.name;
+        // The session itself still ends properly.
+        EXPECT_EQ(lines.back(), "T:OOexit 0\r\n") << c.name;
+    }
+}
+
+TEST_F(ZmodemSendTest, StartUpWithoutAWillingReceiver)
+{
+    const std::string strPath = WriteFile(zmtest::RandomBytes(10, 1));
+
+    // Silent: ZRQINIT goes out 11 times, then the shell is left.
+    {
+        CFakeReceiver::Options options;
+        options.bAnswerZrqinit = false;
+        CFakeReceiver receiver(options);
+        CTestTransferOwner owner(10);
+        EXPECT_FALSE(Send(receiver, strPath, owner));
+        Lines lines = Exchange(receiver);
+        EXPECT_EQ(Count(lines, "ZRQINIT"), 11);
+        EXPECT_EQ(Count(lines, "ZFILE") + Count(lines, "ZFIN"), 0);
+        EXPECT_EQ(lines.back(), "T:exit 0\r\n");
+        EXPECT_EQ(m_nError, ZM_ERR_TIMEOUT);
+    }
+    // ZCAN: no ZFIN, the shell is left after the long pause.
+    {
+        CFakeReceiver::Options options;
+        options.intercept = [](CFakeReceiver& rx, CMemoryPort& port, const Frame& f) {
+            if (!f.IsHeader(ZRQINIT))
+                return false;
+            rx.Answer(port, HexHeader(ZCAN, 0));
+            return true;
+        };
+        CFakeReceiver receiver(options);
+        CTestTransferOwner owner(10);
+        EXPECT_FALSE(Send(receiver, strPath, owner));
+        EXPECT_EQ(m_nError, ZM_ERR_PEER_CANCEL);
+        Lines lines = Exchange(receiver);
+        EXPECT_EQ(Count(lines, "ZFIN"), 0);
+        EXPECT_EQ(lines.back(), "T:exit 0\r\n");
+        EXPECT_GE(m_port.Writes().back().nAtMs - TimeOf("rz\r"), 5000u);
+    }
+    // ZCHALLENGE is answered with ZACK carrying its data, then all goes on.
+    {
+        bool bChallenged = false;
+        CFakeReceiver::Options options;
+        options.intercept = [&](CFakeReceiver& rx, CMemoryPort& port, const Frame& f) {
+            if (!f.IsHeader(ZRQINIT) || bChallenged)
+                return false;
+            bChallenged = true;
+            rx.Answer(port, HexHeader(ZCHALLENGE, 0x04030201));
+            return true;
+        };
+        CFakeReceiver receiver(options);
+        CTestTransferOwner owner(10);
+        EXPECT_TRUE(Send(receiver, strPath, owner));
+        auto it = std::find_if(receiver.Frames().begin(), receiver.Frames().end(),
+                               [](const Frame& f) { return f.IsHeader(ZACK); });
+        ASSERT_NE(it, receiver.Frames().end());
+        EXPECT_EQ(it->Position(), 0x04030201u);
+    }
+}
+
+TEST_F(ZmodemSendTest, SessionEndWithoutZfinBackFails)
+{
+    CFakeReceiver::Options options;
+    options.bAnswerZfin = false;
+    CFakeReceiver receiver(options);
+    CTestTransferOwner owner(10);
+    EXPECT_FALSE(Send(receiver, WriteFile(zmtest::RandomBytes(10, 1)), owner));
+    Lines lines = Exchange(receiver);
+    EXPECT_EQ(Count(lines, "ZFIN"), 11);
+    EXPECT_EQ(lines.back(), "T:exit 0\r\n");  // no "OO"
+}
+
+TEST_F(ZmodemSendTest, UnansweredEndOfFileIsAwaitedAHundredTimes)
+{
+    CFakeReceiver::Options options;
+    options.answerEof = [] { return Bytes{}; };
+    CFakeReceiver receiver(options);
+    CTestTransferOwner owner(10);
+    EXPECT_FALSE(Send(receiver, WriteFile(zmtest::RandomBytes(10, 1)), owner));
+    Lines lines = Exchange(receiver);
+    EXPECT_EQ(Count(lines, "ZEOF"), 1);
+    EXPECT_EQ(Count(lines, "ZFIN"), 0);
+    // 100 patient waits of about 100 ms each.
+    EXPECT_GE(TimeOf("exit 0\r\n") - TimeOf("rz\r"), 100u * 100u);
+}
+
+TEST_F(ZmodemSendTest, CancelSendsTheAbortSequenceAndLeavesTheShell)
+{
+    CFakeReceiver receiver;
+    CTestTransferOwner owner(100000);
+    owner.CancelAtPercent(30);
+    EXPECT_FALSE(Send(receiver, WriteFile(zmtest::RandomBytes(100000, 8)), owner));
+
+    const auto& writes = m_port.Writes();
+    ASSERT_GE(writes.size(), 2u);
+    Bytes abort(10, 0x18);
+    abort.insert(abort.end(), 10, 0x08);
+    abort.push_back(0x00);
+    EXPECT_EQ(writes[writes.size() - 2].bytes, abort);
+    EXPECT_EQ(zmtest::ToText(writes.back().bytes), "exit\r");
+    EXPECT_GE(writes.back().nAtMs - writes[writes.size() - 2].nAtMs, 200u);
+    Lines lines = Exchange(receiver);
+    EXPECT_EQ(Count(lines, "ZEOF") + Count(lines, "ZFIN"), 0);
+    EXPECT_LE(owner.progress.back(), 40);
+}
+
+TEST_F(ZmodemSendTest, NothingToSendOrUnreadableFile)
+{
+    CFakeReceiver receiver;
+    CTestTransferOwner owner;
+    m_port.SetPeer(&receiver);
+    {
+        CZmodem engine(&owner, &m_port);
+        std::vector<std::string> none;
+        EXPECT_FALSE(engine.SendToTarget(&none));
+        EXPECT_FALSE(engine.SendToTarget(nullptr));
+    }
+    EXPECT_EQ(zmtest::ToText(m_port.Output()), "rm edit_db.dat\nrm edit_db.dat\n");
+
+    EXPECT_FALSE(Send(receiver, (m_dir / "missing.dat").string(), owner));
+    EXPECT_EQ(owner.messages, std::vector<std::string>{"File Opened failed!"});
+}
+
+TEST_F(ZmodemSendTest, FailedWriteEndsTheTransfer)
+{
+    CFakeReceiver::Options options;
+    options.intercept = [](CFakeReceiver&, CMemoryPort& port, const Frame& f) {
+        if (f.IsHeader(ZDATA))
+            port.SetWriteError(5);
+        return false;
+    };
+    CFakeReceiver receiver(options);
+    CTestTransferOwner owner(5000);
+    EXPECT_FALSE(Send(receiver, WriteFile(zmtest::RandomBytes(5000, 1)), owner));
+    EXPECT_EQ(m_nError, 5u);
+}
+
+TEST_F(ZmodemSendTest, ReceiverThatNeverLetsTheFileFinishIsLeft)
+{
+    struct Case {
+        const char* name;
+        std::function<bool(CFakeReceiver&, CMemoryPort&, const Frame&)> intercept;
+    };
+    const Case cases[] = {
+        {"asks for the start after every subpacket",
+         [](CFakeReceiver& rx, CMemoryPort& port, const Frame& f) {
+             if (f.kind != Frame::Kind::Subpacket || f.end == 'k')
+                 return false;
+             rx.Answer(port, HexHeader(ZRPOS, 0), f.end == 'i');
+             return true;
+         }},
+        {"answers every end of file with the same reposition",
+         [](CFakeReceiver& rx, CMemoryPort& port, const Frame& f) {
+             if (!f.IsHeader(ZEOF))
+                 return false;
+             rx.Answer(port, HexHeader(ZRPOS, 1024));
+             return true;
+         }},
+        {"refuses every offer",
+         [](CFakeReceiver& rx, CMemoryPort& port, const Frame& f) {
+             if (f.kind != Frame::Kind::Subpacket || f.end != 'k')
+                 return false;
+             rx.Answer(port, HexHeader(ZNAK, 0));
+             return true;
+         }},
+        {"challenges for ever",
+         [](CFakeReceiver& rx, CMemoryPort& port, const Frame& f) {
+             if (!f.IsHeader(ZRQINIT))
+                 return false;
+             rx.Answer(port, HexHeader(ZCHALLENGE, 1));
+             return true;
+         }},
+    };
+    for (const Case& c : cases) {
+        CFakeReceiver::Options options;
+        options.intercept = c.intercept;
+        CFakeReceiver receiver(options);
+        CTestTransferOwner owner(3000);
+        EXPECT_FALSE(Send(receiver, WriteFile(zmtest::RandomBytes(3000, 1)), owner)) << c.name;
+        EXPECT_EQ(m_nError, ZM_ERR_NO_PROGRESS) << c.name;
+        EXPECT_LT(receiver.Frames().size(), 1000u) << c.name;
+    }
+}
+
+}  // namespace
