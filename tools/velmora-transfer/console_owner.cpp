@@ -6,8 +6,16 @@
 namespace {
 volatile std::sig_atomic_t g_bInterrupted = 0;
 
-extern "C" void OnInterrupt(int)
+// The first Ctrl-C asks the transfer to cancel (the serial side answers with
+// its abort sequence). USB transfers run each chunk to its end without
+// looking, so a second Ctrl-C ends the program at once.
+extern "C" void OnInterrupt(int nSignal)
 {
+    if (g_bInterrupted) {
+        std::signal(nSignal, SIG_DFL);
+        std::raise(nSignal);
+        return;
+    }
     g_bInterrupted = 1;
 }
 }  // namespace

@@ -24,7 +24,9 @@ int Usage()
                  "download  sends FILE to the receiver as its edit_db.dat\n"
                  "upload    fetches the receiver's db.dat into DIR (db.dat, db1.dat, ...)\n"
                  "          and prints the path written as the last line\n"
-                 "PORT      COM1..COM4 or a device path such as /dev/ttyUSB0\n");
+                 "PORT      COM1..COM4 or a device path such as /dev/ttyUSB0\n"
+                 "\n"
+                 "Ctrl-C cancels the transfer; a second Ctrl-C ends the program at once.\n");
     return 2;
 }
 
