@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev libgl-dev
   libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev libbenchmark-dev
-  lrzsz socat busybox xvfb xauth
+  lrzsz socat busybox xvfb xauth xdotool libxcb1-dev
   fonts-dejavu-core
 )
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include <vector>
@@ -72,8 +73,8 @@ int MessageBoxes::Show(const QString& text, MbButtons buttons, MbIcon icon)
     if (CurrentHook())
         return CurrentHook()(request);
 
-    QMessageBox box(ToQtIcon(icon), request.caption, text, QMessageBox::NoButton,
-                    QApplication::activeWindow());
+    QPointer<QWidget> owner = QApplication::activeWindow();
+    QMessageBox box(ToQtIcon(icon), request.caption, text, QMessageBox::NoButton, owner);
     struct Choice {
         QMessageBox::StandardButton qt;
         int id;
@@ -94,6 +95,12 @@ int MessageBoxes::Show(const QString& text, MbButtons buttons, MbIcon icon)
         box.addButton(c.qt);
     box.setDefaultButton(choices.front().qt);
     box.exec();
+    // The window the box was shown over gets the keyboard back, as it does
+    // on a desktop whose window manager hands activation to the transient's
+    // parent; without that (no window manager) the keys would go nowhere
+    // until the user clicks the window.
+    if (owner && owner->isVisible())
+        owner->activateWindow();
     QAbstractButton* clicked = box.clickedButton();
     for (const Choice& c : choices)
         if (clicked == box.button(c.qt))

@@ -2,8 +2,9 @@
 
 #include "res/resource_ids.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDialog>
+#include <QPointer>
 
 namespace framework {
 namespace {
@@ -34,8 +35,15 @@ ModalHook SetModalHook(ModalHook hook)
 
 int RunModal(QDialog& dialog)
 {
-    if (!CurrentHook())
-        return ToResultId(dialog.exec());
+    if (!CurrentHook()) {
+        // The window that was active gets the keyboard back when the dialog
+        // ends, also where no window manager does that.
+        QPointer<QWidget> owner = QApplication::activeWindow();
+        const int result = dialog.exec();
+        if (owner && owner != &dialog && owner->isVisible())
+            owner->activateWindow();
+        return ToResultId(result);
+    }
 
     // Copy: the hook may install another hook for a nested dialog.
     ModalHook hook = CurrentHook();

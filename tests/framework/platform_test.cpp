@@ -15,8 +15,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -99,6 +102,41 @@ TEST(RunModal, HookFillsAndEndsTheDialog)
     EXPECT_EQ(ui.Dialogs().size(), 5);
     EXPECT_EQ(ui.Dialogs().front(), QStringLiteral("IDD_TEST"));
     EXPECT_EQ(ui.Unscripted(), 1);
+}
+
+// Without a window manager nothing gives the activation back when a modal
+// box or dialog goes away: X drops the focus, and the window underneath gets
+// no keys (Ctrl+S after confirming a deletion did nothing). The box and the
+// modal run hand it back themselves.
+TEST(ModalRuns, GiveTheKeyboardBackToTheWindowTheyCovered)
+{
+    QWidget owner;
+    owner.resize(200, 100);
+    owner.show();
+    owner.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &owner; }));
+
+    // Ends the modal widget about to run, losing the activation on the way
+    // as the X server does when the focused window is unmapped.
+    auto endLosingActivation = [](std::function<void(QDialog*)> end) {
+        QTimer::singleShot(0, [end] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            QObject::connect(dialog, &QDialog::finished, [] { QApplication::setActiveWindow(nullptr); });
+            end(dialog);
+        });
+    };
+
+    endLosingActivation([](QDialog* box) { static_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click(); });
+    EXPECT_EQ(MessageBoxes::Show(QStringLiteral("Do you want to delete this channel from DB?"), MbButtons::YesNo,
+                                 MbIcon::Question),
+              IDYES);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &owner; }));
+
+    QDialog dialog(&owner);
+    endLosingActivation([](QDialog* d) { d->accept(); });
+    EXPECT_EQ(framework::RunModal(dialog), IDOK);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &owner; }));
 }
 
 TEST(FileDialogs, SaveAppendsTheDefaultExtensionOnlyWhenMissing)
