@@ -1,7 +1,7 @@
 // The send transfer (serial download) against a scripted receiver on an
 // in-memory line: shell commands, the frames of whole exchanges, and how
 // the sender copes with receivers that refuse, fall silent or misbehave.
-#include "serial_test_owner.h"
+#include "recording_owner.h"
 #include "transfer/memory_port.h"
 #include "transfer/zmodem.h"
 #include "zmodem_fake_receiver.h"
@@ -44,7 +44,7 @@ protected:
 
     // One download of the file at strPath to the receiver; the line is kept
     // in m_port for checks.
-    bool Send(CFakeReceiver& receiver, const std::string& strPath, CTestTransferOwner& owner)
+    bool Send(CFakeReceiver& receiver, const std::string& strPath, CRecordingOwner& owner)
     {
         m_port = CMemoryPort();
         m_port.SetPeer(&receiver);
@@ -97,7 +97,7 @@ TEST_F(ZmodemSendTest, WholeExchangesForTypicalSizes)
         SCOPED_TRACE(c.nSize);
         Bytes content = zmtest::RandomBytes(c.nSize, static_cast<uint32_t>(c.nSize) + 1);
         CFakeReceiver receiver;
-        CTestTransferOwner owner(static_cast<uint32_t>(c.nSize));
+        CRecordingOwner owner(static_cast<uint32_t>(c.nSize));
         EXPECT_TRUE(Send(receiver, WriteFile(content), owner));
 
         Lines expected = start;
@@ -109,7 +109,7 @@ TEST_F(ZmodemSendTest, WholeExchangesForTypicalSizes)
         std::string strInfo = std::string("edit_db.dat") + '\0' + std::to_string(c.nSize) + '\0';
         EXPECT_EQ(zmtest::ToText(receiver.FileInfo()), strInfo);
         if (c.nSize > 0) {
-            EXPECT_EQ(owner.progress.back(), 100);
+            EXPECT_EQ(owner.Progress().back(), 100);
         }
 
         // Every hex header ends in CR LF XON, the file information in XON.
@@ -132,7 +132,7 @@ TEST_F(ZmodemSendTest, WholeExchangesForTypicalSizes)
 TEST_F(ZmodemSendTest, FileInformationAlwaysNamesEditDbDat)
 {
     CFakeReceiver receiver;
-    CTestTransferOwner owner(123456);
+    CRecordingOwner owner(123456);
     EXPECT_TRUE(Send(receiver, WriteFile(zmtest::RandomBytes(123456, 3), "my channels.dat"), owner));
     std::string strInfo = std::string("edit_db.dat") + '\0' + "123456" + '\0';
     EXPECT_EQ(strInfo.size(), 19u);
@@ -158,7 +158,7 @@ TEST_F(ZmodemSendTest, RepositionResendsFromTheAskedPosition)
         CFakeReceiver::Options options;
         options.rposAfterSubpacket = c.rpos;
         CFakeReceiver receiver(options);
-        CTestTransferOwner owner(3000);
+        CRecordingOwner owner(3000);
         EXPECT_TRUE(Send(receiver, WriteFile(content), owner));
         Lines lines = Exchange(receiver);
         Lines data(lines.begin() + 4, lines.end() - 2);
@@ -173,7 +173,7 @@ TEST_F(ZmodemSendTest, AReceiverAskingToResumeGetsTheRestOfTheFile)
     CFakeReceiver::Options options;
     options.nStartAt = 1024;
     CFakeReceiver receiver(options);
-    CTestTransferOwner owner(2500);
+    CRecordingOwner owner(2500);
     EXPECT_TRUE(Send(receiver, WriteFile(content), owner));
     Lines lines = Exchange(receiver);
     EXPECT_EQ(Lines(lines.begin() + 4, lines.end() - 2),
@@ -188,7 +188,7 @@ TEST_F(ZmodemSendTest, Crc16ReceiverMetFirstSetsCrc16ForTheRun)
         CFakeReceiver::Options options;
         options.nCapabilities = nCaps;
         CFakeReceiver receiver(options);
-        CTestTransferOwner owner(1500);
+        CRecordingOwner owner(1500);
         EXPECT_TRUE(Send(receiver, WriteFile(content), owner));
         Lines lines = Exchange(receiver);
         // The second receiver offers CRC-32 but the first one's choice holds.
@@ -218,7 +218,7 @@ TEST_F(ZmodemSendTest, HowTheReceiverAnswersTheEndOfTheFile)
         CFakeReceiver::Options options;
         options.answerEof = [&] { return HexHeader(c.nAnswer, 0); };
         CFakeReceiver receiver(options);
-        CTestTransferOwner owner(2000);
+        CRecordingOwner owner(2000);
         EXPECT_EQ(Send(receiver, WriteFile(zmtest::RandomBytes(2000, 1)), owner), c.bOk) << c.name;
     }
 }
@@ -242,7 +242,7 @@ TEST_F(ZmodemSendTest, AFileTheReceiverDoesNotTakeIsNotSent)
         CFakeReceiver::Options options;
         options.answerFile = c.answer;
         CFakeReceiver receiver(options);
-        CTestTransferOwner owner(100);
+        CRecordingOwner owner(100);
         EXPECT_EQ(Send(receiver, WriteFile(zmtest::RandomBytes(100, 2)), owner), c.bOk) << c.name;
         Lines lines = Exchange(receiver);
         EXPECT_EQ(Count(lines, "ZFILE"), c.nOffers) << c.name;
@@ -261,7 +261,7 @@ TEST_F(ZmodemSendTest, StartUpWithoutAWillingReceiver)
         CFakeReceiver::Options options;
         options.bAnswerZrqinit = false;
         CFakeReceiver receiver(options);
-        CTestTransferOwner owner(10);
+        CRecordingOwner owner(10);
         EXPECT_FALSE(Send(receiver, strPath, owner));
         Lines lines = Exchange(receiver);
         EXPECT_EQ(Count(lines, "ZRQINIT"), 11);
@@ -279,7 +279,7 @@ TEST_F(ZmodemSendTest, StartUpWithoutAWillingReceiver)
             return true;
         };
         CFakeReceiver receiver(options);
-        CTestTransferOwner owner(10);
+        CRecordingOwner owner(10);
         EXPECT_FALSE(Send(receiver, strPath, owner));
         EXPECT_EQ(m_nError, ZM_ERR_PEER_CANCEL);
         Lines lines = Exchange(receiver);
@@ -299,7 +299,7 @@ TEST_F(ZmodemSendTest, StartUpWithoutAWillingReceiver)
             return true;
         };
         CFakeReceiver receiver(options);
-        CTestTransferOwner owner(10);
+        CRecordingOwner owner(10);
         EXPECT_TRUE(Send(receiver, strPath, owner));
         auto it = std::find_if(receiver.Frames().begin(), receiver.Frames().end(),
                                [](const Frame& f) { return f.IsHeader(ZACK); });
@@ -313,7 +313,7 @@ TEST_F(ZmodemSendTest, SessionEndWithoutZfinBackFails)
     CFakeReceiver::Options options;
     options.bAnswerZfin = false;
     CFakeReceiver receiver(options);
-    CTestTransferOwner owner(10);
+    CRecordingOwner owner(10);
     EXPECT_FALSE(Send(receiver, WriteFile(zmtest::RandomBytes(10, 1)), owner));
     Lines lines = Exchange(receiver);
     EXPECT_EQ(Count(lines, "ZFIN"), 11);
@@ -325,7 +325,7 @@ TEST_F(ZmodemSendTest, UnansweredEndOfFileIsAwaitedAHundredTimes)
     CFakeReceiver::Options options;
     options.answerEof = [] { return Bytes{}; };
     CFakeReceiver receiver(options);
-    CTestTransferOwner owner(10);
+    CRecordingOwner owner(10);
     EXPECT_FALSE(Send(receiver, WriteFile(zmtest::RandomBytes(10, 1)), owner));
     Lines lines = Exchange(receiver);
     EXPECT_EQ(Count(lines, "ZEOF"), 1);
@@ -337,7 +337,7 @@ TEST_F(ZmodemSendTest, UnansweredEndOfFileIsAwaitedAHundredTimes)
 TEST_F(ZmodemSendTest, CancelSendsTheAbortSequenceAndLeavesTheShell)
 {
     CFakeReceiver receiver;
-    CTestTransferOwner owner(100000);
+    CRecordingOwner owner(100000);
     owner.CancelAtPercent(30);
     EXPECT_FALSE(Send(receiver, WriteFile(zmtest::RandomBytes(100000, 8)), owner));
 
@@ -351,13 +351,13 @@ TEST_F(ZmodemSendTest, CancelSendsTheAbortSequenceAndLeavesTheShell)
     EXPECT_GE(writes.back().nAtMs - writes[writes.size() - 2].nAtMs, 200u);
     Lines lines = Exchange(receiver);
     EXPECT_EQ(Count(lines, "ZEOF") + Count(lines, "ZFIN"), 0);
-    EXPECT_LE(owner.progress.back(), 40);
+    EXPECT_LE(owner.Progress().back(), 40);
 }
 
 TEST_F(ZmodemSendTest, NothingToSendOrUnreadableFile)
 {
     CFakeReceiver receiver;
-    CTestTransferOwner owner;
+    CRecordingOwner owner;
     m_port.SetPeer(&receiver);
     {
         CZmodem engine(&owner, &m_port);
@@ -368,7 +368,7 @@ TEST_F(ZmodemSendTest, NothingToSendOrUnreadableFile)
     EXPECT_EQ(zmtest::ToText(m_port.Output()), "rm edit_db.dat\nrm edit_db.dat\n");
 
     EXPECT_FALSE(Send(receiver, (m_dir / "missing.dat").string(), owner));
-    EXPECT_EQ(owner.messages, std::vector<std::string>{"File Opened failed!"});
+    EXPECT_EQ(owner.Messages(), std::vector<std::string>{"File Opened failed!"});
 }
 
 TEST_F(ZmodemSendTest, FailedWriteEndsTheTransfer)
@@ -380,7 +380,7 @@ TEST_F(ZmodemSendTest, FailedWriteEndsTheTransfer)
         return false;
     };
     CFakeReceiver receiver(options);
-    CTestTransferOwner owner(5000);
+    CRecordingOwner owner(5000);
     EXPECT_FALSE(Send(receiver, WriteFile(zmtest::RandomBytes(5000, 1)), owner));
     EXPECT_EQ(m_nError, 5u);
 }
@@ -425,7 +425,7 @@ TEST_F(ZmodemSendTest, ReceiverThatNeverLetsTheFileFinishIsLeft)
         CFakeReceiver::Options options;
         options.intercept = c.intercept;
         CFakeReceiver receiver(options);
-        CTestTransferOwner owner(3000);
+        CRecordingOwner owner(3000);
         EXPECT_FALSE(Send(receiver, WriteFile(zmtest::RandomBytes(3000, 1)), owner)) << c.name;
         EXPECT_EQ(m_nError, ZM_ERR_NO_PROGRESS) << c.name;
         EXPECT_LT(receiver.Frames().size(), 1000u) << c.name;
