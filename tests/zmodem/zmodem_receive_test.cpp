@@ -21,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using zmtest::Bytes;
 using zmtest::CFakeSender;
+using zmtest::CountFrames;
 using zmtest::Frame;
 using zmtest::HexHeader;
 using Lines = std::vector<std::string>;
@@ -68,11 +69,6 @@ protected:
         for (const auto& entry : fs::directory_iterator(m_dir))
             names.insert(entry.path().filename().string());
         return names;
-    }
-    static int Count(const Lines& lines, const std::string& strPrefix)
-    {
-        return static_cast<int>(std::count_if(lines.begin(), lines.end(),
-                                               [&](const std::string& l) { return l.rfind(strPrefix, 0) == 0; }));
     }
 
     fs::path m_dir;
@@ -180,7 +176,7 @@ TEST_F(ZmodemReceiveTest, OfferWithoutZrqinitAndRepeatedOffers)
     EXPECT_TRUE(Receive(again, owner));
     EXPECT_EQ(Target(), options.content);
     // ZRINIT for ZRQINIT, for the damaged offer, at the end of the file.
-    EXPECT_EQ(Count(zmtest::Describe(again.Frames()), "ZRINIT"), 3);
+    EXPECT_EQ(CountFrames(zmtest::Describe(again.Frames()), "ZRINIT"), 3);
 }
 
 TEST_F(ZmodemReceiveTest, SessionWithoutAFileIsNoUpload)
@@ -208,10 +204,7 @@ TEST_F(ZmodemReceiveTest, CancelStopsAtOnceAndLeavesTheTargetAlone)
 
     const auto& writes = m_port.Writes();
     ASSERT_GE(writes.size(), 2u);
-    Bytes abort(10, 0x18);
-    abort.insert(abort.end(), 10, 0x08);
-    abort.push_back(0x00);
-    EXPECT_EQ(writes[writes.size() - 2].bytes, abort);
+    EXPECT_EQ(writes[writes.size() - 2].bytes, zmtest::AbortSequence());
     EXPECT_EQ(zmtest::ToText(writes.back().bytes), "exit\r");
     EXPECT_GE(writes.back().nAtMs - writes[writes.size() - 2].nAtMs, 200u);
     EXPECT_GE(m_port.NowMs() - writes.back().nAtMs, 200u);
@@ -242,7 +235,7 @@ TEST_F(ZmodemReceiveTest, SenderFallingSilentMidFileFailsWithoutPartialData)
     EXPECT_FALSE(Receive(sender, owner));
     EXPECT_EQ(m_nError, ZM_ERR_TIMEOUT);
     Lines lines = zmtest::Describe(sender.Frames());
-    EXPECT_EQ(Count(lines, "ZRPOS/B@2048"), 10);
+    EXPECT_EQ(CountFrames(lines, "ZRPOS/B@2048"), 10);
     EXPECT_TRUE(m_result.empty());
     EXPECT_EQ(Target(), Bytes{});
     EXPECT_EQ(Files(), std::set<std::string>{"db.dat"});
@@ -295,7 +288,7 @@ TEST_F(ZmodemReceiveTest, RetryLimitsOfTheStartAndTheFile)
         CRecordingOwner owner;
         EXPECT_FALSE(Receive(sender, owner)) << c.name;
         EXPECT_EQ(m_nError, c.nError) << c.name;
-        EXPECT_EQ(Count(zmtest::Describe(sender.Frames()), c.counted), c.nCount) << c.name;
+        EXPECT_EQ(CountFrames(zmtest::Describe(sender.Frames()), c.counted), c.nCount) << c.name;
         EXPECT_EQ(Target(), Bytes{}) << c.name;
     }
 }
@@ -318,7 +311,7 @@ TEST_F(ZmodemReceiveTest, OverflowingSubpacketIsAskedForAgain)
     CRecordingOwner owner;
     EXPECT_TRUE(Receive(sender, owner));
     EXPECT_EQ(sender.Repositions(), (std::vector<uint32_t>{0}));  // the first ZRPOS was intercepted
-    EXPECT_EQ(Count(zmtest::Describe(sender.Frames()), "ZRPOS/B@0"), 2);
+    EXPECT_EQ(CountFrames(zmtest::Describe(sender.Frames()), "ZRPOS/B@0"), 2);
     EXPECT_EQ(Target(), options.content);
 }
 

@@ -18,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using zmtest::Bytes;
 using zmtest::CFakeReceiver;
+using zmtest::CountFrames;
 using zmtest::Frame;
 using zmtest::HexHeader;
 using Lines = std::vector<std::string>;
@@ -58,11 +59,6 @@ protected:
     // The whole exchange as the receiver saw it, one line per frame.
     static Lines Exchange(const CFakeReceiver& receiver) { return zmtest::Describe(receiver.Frames()); }
 
-    static int Count(const Lines& lines, const std::string& strPrefix)
-    {
-        return static_cast<int>(std::count_if(lines.begin(), lines.end(),
-                                               [&](const std::string& l) { return l.rfind(strPrefix, 0) == 0; }));
-    }
 
     // Virtual time of the first write holding the given text.
     uint64_t TimeOf(const std::string& strText) const
@@ -245,8 +241,8 @@ TEST_F(ZmodemSendTest, AFileTheReceiverDoesNotTakeIsNotSent)
         CRecordingOwner owner(100);
         EXPECT_EQ(Send(receiver, WriteFile(zmtest::RandomBytes(100, 2)), owner), c.bOk) << c.name;
         Lines lines = Exchange(receiver);
-        EXPECT_EQ(Count(lines, "ZFILE"), c.nOffers) << c.name;
-        EXPECT_EQ(Count(lines, "ZDATA"), c.bOk ? 1 : 0) << c.name;
+        EXPECT_EQ(CountFrames(lines, "ZFILE"), c.nOffers) << c.name;
+        EXPECT_EQ(CountFrames(lines, "ZDATA"), c.bOk ? 1 : 0) << c.name;
         // The session itself still ends properly.
         EXPECT_EQ(lines.back(), "T:OOexit 0\r\n") << c.name;
     }
@@ -264,8 +260,8 @@ TEST_F(ZmodemSendTest, StartUpWithoutAWillingReceiver)
         CRecordingOwner owner(10);
         EXPECT_FALSE(Send(receiver, strPath, owner));
         Lines lines = Exchange(receiver);
-        EXPECT_EQ(Count(lines, "ZRQINIT"), 11);
-        EXPECT_EQ(Count(lines, "ZFILE") + Count(lines, "ZFIN"), 0);
+        EXPECT_EQ(CountFrames(lines, "ZRQINIT"), 11);
+        EXPECT_EQ(CountFrames(lines, "ZFILE") + CountFrames(lines, "ZFIN"), 0);
         EXPECT_EQ(lines.back(), "T:exit 0\r\n");
         EXPECT_EQ(m_nError, ZM_ERR_TIMEOUT);
     }
@@ -283,7 +279,7 @@ TEST_F(ZmodemSendTest, StartUpWithoutAWillingReceiver)
         EXPECT_FALSE(Send(receiver, strPath, owner));
         EXPECT_EQ(m_nError, ZM_ERR_PEER_CANCEL);
         Lines lines = Exchange(receiver);
-        EXPECT_EQ(Count(lines, "ZFIN"), 0);
+        EXPECT_EQ(CountFrames(lines, "ZFIN"), 0);
         EXPECT_EQ(lines.back(), "T:exit 0\r\n");
         EXPECT_GE(m_port.Writes().back().nAtMs - TimeOf("rz\r"), 5000u);
     }
@@ -316,7 +312,7 @@ TEST_F(ZmodemSendTest, SessionEndWithoutZfinBackFails)
     CRecordingOwner owner(10);
     EXPECT_FALSE(Send(receiver, WriteFile(zmtest::RandomBytes(10, 1)), owner));
     Lines lines = Exchange(receiver);
-    EXPECT_EQ(Count(lines, "ZFIN"), 11);
+    EXPECT_EQ(CountFrames(lines, "ZFIN"), 11);
     EXPECT_EQ(lines.back(), "T:exit 0\r\n");  // no "OO"
 }
 
@@ -328,8 +324,8 @@ TEST_F(ZmodemSendTest, UnansweredEndOfFileIsAwaitedAHundredTimes)
     CRecordingOwner owner(10);
     EXPECT_FALSE(Send(receiver, WriteFile(zmtest::RandomBytes(10, 1)), owner));
     Lines lines = Exchange(receiver);
-    EXPECT_EQ(Count(lines, "ZEOF"), 1);
-    EXPECT_EQ(Count(lines, "ZFIN"), 0);
+    EXPECT_EQ(CountFrames(lines, "ZEOF"), 1);
+    EXPECT_EQ(CountFrames(lines, "ZFIN"), 0);
     // 100 patient waits of about 100 ms each.
     EXPECT_GE(TimeOf("exit 0\r\n") - TimeOf("rz\r"), 100u * 100u);
 }
@@ -343,14 +339,11 @@ TEST_F(ZmodemSendTest, CancelSendsTheAbortSequenceAndLeavesTheShell)
 
     const auto& writes = m_port.Writes();
     ASSERT_GE(writes.size(), 2u);
-    Bytes abort(10, 0x18);
-    abort.insert(abort.end(), 10, 0x08);
-    abort.push_back(0x00);
-    EXPECT_EQ(writes[writes.size() - 2].bytes, abort);
+    EXPECT_EQ(writes[writes.size() - 2].bytes, zmtest::AbortSequence());
     EXPECT_EQ(zmtest::ToText(writes.back().bytes), "exit\r");
     EXPECT_GE(writes.back().nAtMs - writes[writes.size() - 2].nAtMs, 200u);
     Lines lines = Exchange(receiver);
-    EXPECT_EQ(Count(lines, "ZEOF") + Count(lines, "ZFIN"), 0);
+    EXPECT_EQ(CountFrames(lines, "ZEOF") + CountFrames(lines, "ZFIN"), 0);
     EXPECT_LE(owner.Progress().back(), 40);
 }
 
