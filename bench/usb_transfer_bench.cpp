@@ -3,8 +3,8 @@
 // (one per chunk command, one per pipe chunk) over a bare socket pair.
 // The ratio says how much the transfer code adds on top of the framing.
 
+#include "silent_owner.h"
 #include "stb_simulator.h"
-#include "transfer/transfer_owner.h"
 #include "transfer/upload_target.h"
 #include "transfer/usb_bulk_transfer.h"
 #include "transfer/usb_transfer_start.h"
@@ -26,19 +26,6 @@ namespace {
 
 constexpr size_t kFileSize = 1 << 20;
 constexpr size_t kChunk = 8192;
-
-class SilentOwner : public ITransferOwner {
-public:
-    explicit SilentOwner(uint32_t nSize = 0) : m_nSize(nSize) {}
-    bool IsCancelled() const override { return false; }
-    void SetProgress(int) override {}
-    uint32_t GetFileSize() const override { return m_nSize; }
-    void ShowMessage(const std::string&) override {}
-    void EndDialog(TransferEnd) override {}
-
-private:
-    uint32_t m_nSize;
-};
 
 struct Receiver {
     fs::path base;
@@ -158,7 +145,7 @@ void BM_UsbDownload1MiB(benchmark::State& state)
     Receiver receiver;
     const std::string strSource = (receiver.base / "work" / "source.dat").string();
     RunAgainstFloor(state, [&] {
-        SilentOwner owner(kFileSize);
+        CSilentOwner owner(kFileSize);
         bool bSent = false;
         if (!UsbCheckConnection(owner) || !UsbAnnounceDownload(owner, kFileSize))
             std::abort();
@@ -175,7 +162,7 @@ void BM_UsbUpload1MiB(benchmark::State& state)
     RunAgainstFloor(state, [&] {
         fs::remove_all(folder);
         fs::create_directories(folder);
-        SilentOwner owner;
+        CSilentOwner owner;
         UsbUploadJob job;
         if (!UsbCheckConnection(owner) || !UsbPrepareUpload(owner, ChooseUploadTarget(folder.string()), job))
             std::abort();

@@ -6,8 +6,8 @@
 //
 //   build/test/bin/zmodem_bench
 
+#include "silent_owner.h"
 #include "transfer/memory_port.h"
-#include "transfer/transfer_owner.h"
 #include "transfer/zmodem.h"
 #include "transfer/zmodem_crc.h"
 
@@ -26,19 +26,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 using Clock = std::chrono::steady_clock;
-
-class QuietOwner : public ITransferOwner {
-public:
-    explicit QuietOwner(uint32_t nSize) : m_nSize(nSize) {}
-    bool IsCancelled() const override { return false; }
-    void SetProgress(int) override {}
-    uint32_t GetFileSize() const override { return m_nSize; }
-    void ShowMessage(const std::string&) override {}
-    void EndDialog(TransferEnd) override {}
-
-private:
-    uint32_t m_nSize;
-};
 
 Bytes RandomData(size_t nSize)
 {
@@ -117,7 +104,7 @@ public:
     explicit ReplaySender(const Bytes& data)
     {
         CMemoryPort port;
-        QuietOwner owner(static_cast<uint32_t>(data.size()));
+        CSilentOwner owner(static_cast<uint32_t>(data.size()));
         CZmodem encoder(&owner, &port);
         encoder.SetUseCrc32(true);
         size_t nSeen = 0;
@@ -215,7 +202,7 @@ void BM_ZmodemSend(benchmark::State& state)
     std::ofstream(strPath, std::ios::binary)
         .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
     const std::vector<std::string> files{strPath};
-    QuietOwner owner(static_cast<uint32_t>(data.size()));
+    CSilentOwner owner(static_cast<uint32_t>(data.size()));
 
     Clock::duration engineTime{};
     for (auto _ : state) {
@@ -242,7 +229,7 @@ void BM_ZmodemReceive(benchmark::State& state)
     std::filesystem::create_directories(dir);
     const std::string strTarget = (dir / "db.dat").string();
     ReplaySender sender(data);
-    QuietOwner owner(0);
+    CSilentOwner owner(0);
 
     Clock::duration engineTime{};
     for (auto _ : state) {

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -442,6 +443,49 @@ void AbandonTransaction() {
     }
 }
 
+// For the cascades of deleting a satellite or a transponder: collects the ids
+// of the channels a query finds for nId (CH_ID in the first column). Returns
+// the SQLite result code; a failed allocation shows in ids.Failed().
+int FindChannelIds(const char* pszSql, uint16_t nId, RecordArray<int32_t>& ids) {
+    return Query(pszSql, {Int(nId)}, [&](const Row& row) {
+        int32_t* pId = ids.Add();
+        if (pId == nullptr) {
+            return false;
+        }
+        *pId = row.I32(0);
+        return true;
+    });
+}
+
+// Deletes every channel in ids, stopping at the first that cannot go:
+// DeleteChannel's result for that one, else 0.
+int DeleteChannels(CChannelDb& db, RecordArray<int32_t>& ids) {
+    int nCount = ids.Count();
+    std::unique_ptr<int32_t[]> pIds(ids.Release());
+    for (int i = 0; i < nCount; ++i) {
+        int nResult = db.DeleteChannel(static_cast<uint16_t>(pIds[i]));
+        if (nResult != 0) {
+            return nResult;
+        }
+    }
+    return 0;
+}
+
+// Ends a cascade's own transaction: rolled back when a step failed (nResult
+// not 0, and that is the result), otherwise committed, and rolled back if the
+// commit fails.
+int EndCascade(CChannelDb& db, int nResult) {
+    if (nResult != 0) {
+        AbandonTransaction();
+        return nResult;
+    }
+    nResult = db.CommitTransaction();
+    if (nResult != 0) {
+        AbandonTransaction();
+    }
+    return nResult;
+}
+
 }  // namespace
 
 void DbFailNextRecordAllocation() {
@@ -573,14 +617,7 @@ int CChannelDb::DeleteSatellite(uint16_t nSatId) {
         }
     }
     RecordArray<int32_t> channels;
-    int rc = Query("SELECT CH_ID FROM ChannelInfo WHERE SAT_ID = ?", {Int(nSatId)}, [&](const Row& row) {
-        int32_t* pId = channels.Add();
-        if (pId == nullptr) {
-            return false;
-        }
-        *pId = row.I32(0);
-        return true;
-    });
+    int rc = FindChannelIds("SELECT CH_ID FROM ChannelInfo WHERE SAT_ID = ?", nSatId, channels);
     if (channels.Failed()) {
         DbDiagnostic("no memory.\n");
         AbandonTransaction();
@@ -593,24 +630,7 @@ int CChannelDb::DeleteSatellite(uint16_t nSatId) {
         AbandonTransaction();
         return -rc;
     }
-    int nCount = channels.Count();
-    int32_t* pIds = channels.Release();
-    for (int i = 0; i < nCount; ++i) {
-        nResult = DeleteChannel(static_cast<uint16_t>(pIds[i]));
-        if (nResult != 0) {
-            break;
-        }
-    }
-    delete[] pIds;
-    if (nResult != 0) {
-        AbandonTransaction();
-        return nResult;
-    }
-    nResult = CommitTransaction();
-    if (nResult != 0) {
-        AbandonTransaction();
-    }
-    return nResult;
+    return EndCascade(*this, DeleteChannels(*this, channels));
 }
 
 int CChannelDb::SwapSatelliteSeq(uint16_t nSeqA, uint16_t nSeqB) {
@@ -721,14 +741,7 @@ int CChannelDb::DeleteTp(uint16_t nNitId) {
         return -rc;
     }
     RecordArray<int32_t> channels;
-    rc = Query("SELECT CH_ID FROM ChannelInfo WHERE NIT_ID = ?", {Int(nNitId)}, [&](const Row& row) {
-        int32_t* pId = channels.Add();
-        if (pId == nullptr) {
-            return false;
-        }
-        *pId = row.I32(0);
-        return true;
-    });
+    rc = FindChannelIds("SELECT CH_ID FROM ChannelInfo WHERE NIT_ID = ?", nNitId, channels);
     if (channels.Failed()) {
         AbandonTransaction();
         return -SQLITE_NOMEM;
@@ -737,25 +750,8 @@ int CChannelDb::DeleteTp(uint16_t nNitId) {
         AbandonTransaction();
         return -rc;
     }
-    int nCount = channels.Count();
-    int32_t* pIds = channels.Release();
-    nResult = 0;
-    for (int i = 0; i < nCount; ++i) {
-        if (DeleteChannel(static_cast<uint16_t>(pIds[i])) != 0) {
-            nResult = -1;
-            break;
-        }
-    }
-    delete[] pIds;
-    if (nResult != 0) {
-        AbandonTransaction();
-        return nResult;
-    }
-    nResult = CommitTransaction();
-    if (nResult != 0) {
-        AbandonTransaction();
-    }
-    return nResult;
+    // A channel that cannot go fails the whole deletion with -1.
+    return EndCascade(*this, DeleteChannels(*this, channels) != 0 ? -1 : 0);
 }
 
 // --- LNB settings --------------------------------------------------------

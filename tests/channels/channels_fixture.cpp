@@ -1,5 +1,7 @@
 #include "channels_fixture.h"
 
+#include "reset_db_globals.h"
+
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QListWidget>
@@ -7,20 +9,12 @@
 void ChannelsTest::SetUp()
 {
     ASSERT_TRUE(m_dir.isValid());
-    g_bModified = 0;
-    g_bChannelSdt = 1;
-    g_nTarget = kTargetNone;
-    g_pszExpectedRevision = kRevisionUnknown;
-    g_nDevice = kDeviceNone;
+    ResetDbGlobals();
 }
 
 void ChannelsTest::TearDown()
 {
-    CloseDb();
-    g_bModified = 0;
-    g_bChannelSdt = 1;
-    g_nTarget = kTargetNone;
-    g_pszExpectedRevision = kRevisionUnknown;
+    ResetDbGlobals();
 }
 
 std::string ChannelsTest::DbPath() const

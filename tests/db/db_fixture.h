@@ -6,6 +6,7 @@
 #include "db/channel_db.h"
 #include "db/db_diagnostics.h"
 #include "db/db_globals.h"
+#include "reset_db_globals.h"
 #include "sample_db.h"
 
 #include <gtest/gtest.h>
@@ -24,23 +25,14 @@ protected:
         buf.push_back('\0');
         ASSERT_NE(mkdtemp(buf.data()), nullptr);
         m_dir = buf.data();
-        ResetGlobals();
+        ResetDbGlobals();
         DbTakeDiagnostics();
     }
 
     void TearDown() override {
-        CloseDb();
-        ResetGlobals();
+        ResetDbGlobals();
         std::error_code ec;
         std::filesystem::remove_all(m_dir, ec);
-    }
-
-    static void ResetGlobals() {
-        g_bModified = 0;
-        g_bChannelSdt = 1;
-        g_nTarget = kTargetNone;
-        g_pszExpectedRevision = kRevisionUnknown;
-        g_nDevice = kDeviceNone;
     }
 
     std::string PathOf(const std::string& strName) const { return (m_dir / strName).string(); }

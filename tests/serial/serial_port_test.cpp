@@ -1,4 +1,4 @@
-#include "serial_test_owner.h"
+#include "recording_owner.h"
 #include "transfer/memory_port.h"
 #include "transfer/serial_link.h"
 #include "transfer/serial_port.h"
@@ -72,10 +72,10 @@ TEST(SerialPortTest, OpensARawLineAt115200AndLeavesFlowControlAlone)
     }
 
     SetSerialPortName(pty.SlavePath());
-    CTestTransferOwner owner;
+    CRecordingOwner owner;
     std::unique_ptr<IBytePort> port = OpenSerialPort(owner);
     ASSERT_TRUE(port);
-    EXPECT_TRUE(owner.messages.empty());
+    EXPECT_TRUE(owner.Messages().empty());
 
     auto* pTty = dynamic_cast<CTermiosPort*>(port.get());
     ASSERT_NE(pTty, nullptr);
@@ -122,9 +122,9 @@ TEST(SerialPortTest, PortThatCannotBeOpenedOrConfiguredShowsTheMessageOnce)
     const std::string names[] = {(dir / "missing").string(), (dir / "not-a-tty").string(), "COM9"};
     for (const std::string& name : names) {
         SetSerialPortName(name);
-        CTestTransferOwner owner;
+        CRecordingOwner owner;
         EXPECT_FALSE(OpenSerialPort(owner)) << name;
-        EXPECT_EQ(owner.messages, std::vector<std::string>{"Open fail! You can't open serial port."}) << name;
+        EXPECT_EQ(owner.Messages(), std::vector<std::string>{"Open fail! You can't open serial port."}) << name;
     }
     std::filesystem::remove_all(dir);
 }

@@ -1,6 +1,7 @@
 #include "shell_fixture.h"
 
 #include "db/db_globals.h"
+#include "reset_db_globals.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,13 +31,7 @@ std::string QueryText(const QString& path, const std::string& sql)
 void ShellTest::SetUp()
 {
     ASSERT_TRUE(m_dir.isValid());
-    // The process-wide state as a fresh program has it.
-    g_db = nullptr;
-    g_bModified = 0;
-    g_bChannelSdt = 1;
-    g_nTarget = kTargetNone;
-    g_pszExpectedRevision = kRevisionUnknown;
-    g_nDevice = kDeviceNone;
+    ResetDbGlobals();
 }
 
 void ShellTest::TearDown()

@@ -1,5 +1,6 @@
 #include "zmodem_wire.h"
 
+#include <algorithm>
 #include <random>
 
 namespace zmtest {
@@ -134,6 +135,14 @@ Bytes Bin32Header(uint8_t nType, uint32_t nPosition)
     return Concat({{kZpad, kZdle, 'C'}, Escaped(all)});
 }
 
+Bytes AbortSequence()
+{
+    Bytes abort(10, kZdle);  // CAN is ZDLE
+    abort.insert(abort.end(), 10, 0x08);
+    abort.push_back(0x00);
+    return abort;
+}
+
 Bytes Subpacket(const Bytes& data, uint8_t nEnd, bool bCrc32)
 {
     return SubpacketWithCrcOf(data, data, nEnd, bCrc32);
@@ -185,6 +194,12 @@ std::vector<std::string> Describe(const std::vector<Frame>& frames)
         lines.push_back(line);
     }
     return lines;
+}
+
+int CountFrames(const std::vector<std::string>& lines, const std::string& strPrefix)
+{
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                          [&](const std::string& l) { return l.rfind(strPrefix, 0) == 0; }));
 }
 
 // ---------------------------------------------------------------------------

@@ -31,6 +31,8 @@ Bytes BinHeader(uint8_t nType, uint32_t nPosition = 0);
 Bytes Bin32Header(uint8_t nType, uint32_t nPosition = 0);
 // Escapes every byte the engine escapes (0x00-0x1F, 0x80-0x9F).
 Bytes Escaped(const Bytes& data);
+// What a side that gives up sends: ten CAN, ten backspaces and a NUL.
+Bytes AbortSequence();
 // Data subpacket: escaped data, ZDLE, terminator, escaped CRC.
 Bytes Subpacket(const Bytes& data, uint8_t nEnd, bool bCrc32);
 // The same, carrying the CRC of other data (a subpacket damaged on the way).
@@ -61,6 +63,8 @@ struct Frame {
 //   "T:rz\r" text, "ZDATA/C@1024" header (format, position), "sub:1024/i"
 //   subpacket (length, end), with " BAD" for a CRC that does not match.
 std::vector<std::string> Describe(const std::vector<Frame>& frames);
+// How many of those lines start with the prefix ("ZRPOS", "ZRPOS/B@0").
+int CountFrames(const std::vector<std::string>& lines, const std::string& strPrefix);
 
 // Parses what a ZMODEM sender or receiver writes: raw text, headers of all
 // three formats and the data subpackets that follow ZFILE and ZDATA.

@@ -1,9 +1,9 @@
 #include "transfer/usb_bulk_transfer.h"
 
+#include "recording_owner.h"
 #include "transfer/upload_target.h"
 #include "transfer/usb_target.h"
 #include "transfer/usb_transfer_start.h"
-#include "usb_recording_owner.h"
 #include "usb_sim_test.h"
 #include "usblib/device_discovery.h"
 #include "usblib/usb_request.h"
@@ -51,7 +51,7 @@ Traffic Observe(const CStbSimulator& sim)
 class UsbBulkTransferTest : public UsbSimTest {
 protected:
     // The download dialog's Start and worker, as the editor runs them.
-    int Download(const fs::path& file, UsbRecordingOwner& owner)
+    int Download(const fs::path& file, CRecordingOwner& owner)
     {
         if (!UsbCheckConnection(owner) || !UsbAnnounceDownload(owner, owner.GetFileSize()))
             return -1;
@@ -59,7 +59,7 @@ protected:
     }
 
     // The upload dialog's Start and worker; the target is chosen in WorkDir.
-    int Upload(UsbRecordingOwner& owner, std::string& strTarget, bool bRemoveTarget = false)
+    int Upload(CRecordingOwner& owner, std::string& strTarget, bool bRemoveTarget = false)
     {
         if (!UsbCheckConnection(owner))
             return -1;
@@ -80,7 +80,7 @@ TEST_F(UsbBulkTransferTest, DownloadSendsChunksOf8192WithTheirCommands)
     const Bytes data = PatternBytes(20000);
     WriteBytes(WorkDir() / "channels.dat", data);
     CStbSimulator& sim = StartSim();
-    UsbRecordingOwner owner(20000);
+    CRecordingOwner owner(20000);
 
     EXPECT_EQ(Download(WorkDir() / "channels.dat", owner), 1);
 
@@ -101,7 +101,7 @@ TEST_F(UsbBulkTransferTest, EmptyFileDownloadsWithoutAnyChunk)
 {
     WriteBytes(WorkDir() / "empty.dat", {});
     CStbSimulator& sim = StartSim();
-    UsbRecordingOwner owner(0);
+    CRecordingOwner owner(0);
 
     EXPECT_EQ(Download(WorkDir() / "empty.dat", owner), 1);
 
@@ -121,7 +121,7 @@ TEST_F(UsbBulkTransferTest, UploadReadsChunksAfterAllZeroCommands)
     const Bytes data = PatternBytes(0x5000, 7);  // size query yields 00 00 50 00
     WriteBytes(StbDir() / "db.dat", data);
     CStbSimulator& sim = StartSim();
-    UsbRecordingOwner owner;
+    CRecordingOwner owner;
 
     std::string strTarget;
     EXPECT_EQ(Upload(owner, strTarget), 1);
@@ -245,7 +245,7 @@ TEST_F(UsbBulkTransferTest, FailuresShowTheirMessageAndCloseEverything)
         if (c.sim)
             StartSim(*c.sim);
 
-        UsbRecordingOwner owner(20000);
+        CRecordingOwner owner(20000);
         int nResult;
         std::string strTarget;
         if (c.dir == kDown)
@@ -281,7 +281,7 @@ TEST_F(UsbBulkTransferTest, WorkersRunOnAWorkerThread)
     WriteBytes(StbDir() / "db.dat", data);
     StartSim();
 
-    UsbRecordingOwner downOwner(static_cast<uint32_t>(data.size()));
+    CRecordingOwner downOwner(static_cast<uint32_t>(data.size()));
     ASSERT_TRUE(UsbCheckConnection(downOwner));
     ASSERT_TRUE(UsbAnnounceDownload(downOwner, downOwner.GetFileSize()));
     bool bSent = false;
@@ -289,7 +289,7 @@ TEST_F(UsbBulkTransferTest, WorkersRunOnAWorkerThread)
     EXPECT_TRUE(bSent);
     EXPECT_EQ(ReadBytes(StbDir() / "edit_db.dat"), data);
 
-    UsbRecordingOwner upOwner;
+    CRecordingOwner upOwner;
     UsbUploadJob job;
     ASSERT_TRUE(UsbPrepareUpload(upOwner, ChooseUploadTarget(WorkDir().string()), job));
     bool bFetched = false;

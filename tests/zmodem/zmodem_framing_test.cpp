@@ -1,6 +1,6 @@
 // Framing of the ZMODEM engine, checked against the independent wire helpers
 // of tests/support: escaping, headers of the three formats, subpackets.
-#include "serial_test_owner.h"
+#include "recording_owner.h"
 #include "transfer/memory_port.h"
 #include "transfer/zmodem.h"
 #include "transfer/zmodem_file.h"
@@ -36,7 +36,7 @@ protected:
     }
 
     CMemoryPort m_port;
-    CTestTransferOwner m_owner;
+    CRecordingOwner m_owner;
     std::unique_ptr<CZmodem> m_engine = std::make_unique<CZmodem>(&m_owner, &m_port);
     size_t m_nSeen = 0;
 };
@@ -259,7 +259,7 @@ TEST_F(ZmodemFramingTest, SentSubpacketsEndAndCheckAsTheReceiverExpects)
             m_engine->SendDataSubpacket();
             EXPECT_EQ(Written(), zmtest::Subpacket(data, bMore ? ZCRCG : ZCRCE, bCrc32));
             EXPECT_EQ(m_engine->GetPosition(), 104u);
-            EXPECT_EQ(m_owner.progress.back(), 26);
+            EXPECT_EQ(m_owner.Progress().back(), 26);
         }
     }
 
@@ -289,7 +289,7 @@ TEST_F(ZmodemFramingTest, FileInformationIsAZcrcwSubpacketFollowedByXon)
     EXPECT_EQ(Written(), Concat({zmtest::Subpacket(ToBytes(strText), ZCRCW, true), {XON}}));
     EXPECT_EQ(strText.size(), 19u);
     EXPECT_EQ(m_engine->GetPosition(), 0u);
-    EXPECT_TRUE(m_owner.progress.empty());
+    EXPECT_TRUE(m_owner.Progress().empty());
 }
 
 TEST_F(ZmodemFramingTest, ReceivedSubpacketsUpToTheBufferSize)
@@ -357,13 +357,13 @@ TEST_F(ZmodemFramingTest, ReceiveProgressFollowsTheAnnouncedSizeForCrc32Only)
     m_engine->GetHeader();
     Feed(zmtest::Subpacket(Bytes(1024, 1), ZCRCG, false));
     m_engine->ReceiveDataSubpacket();
-    EXPECT_TRUE(m_owner.progress.empty());
+    EXPECT_TRUE(m_owner.Progress().empty());
 
     Feed(zmtest::Bin32Header(ZDATA, 1024));
     m_engine->GetHeader();
     Feed(zmtest::Subpacket(Bytes(1024, 1), ZCRCG, true));
     m_engine->ReceiveDataSubpacket();
-    EXPECT_EQ(m_owner.progress, std::vector<int>{50});
+    EXPECT_EQ(m_owner.Progress(), std::vector<int>{50});
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The receive transfer (serial upload) against a scripted sender on an
 // in-memory line: what arrives in the target file, what the engine asks for
 // when data is damaged, and that a failed transfer leaves the target alone.
-#include "serial_test_owner.h"
+#include "recording_owner.h"
 #include "transfer/memory_port.h"
 #include "transfer/zmodem.h"
 #include "zmodem_fake_sender.h"
@@ -21,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using zmtest::Bytes;
 using zmtest::CFakeSender;
+using zmtest::CountFrames;
 using zmtest::Frame;
 using zmtest::HexHeader;
 using Lines = std::vector<std::string>;
@@ -45,7 +46,7 @@ protected:
         return (m_dir / "db.dat").string();
     }
 
-    bool Receive(CFakeSender& sender, CTestTransferOwner& owner, const std::string& strTarget)
+    bool Receive(CFakeSender& sender, CRecordingOwner& owner, const std::string& strTarget)
     {
         m_port = CMemoryPort();
         m_port.SetPeer(&sender);
@@ -55,7 +56,7 @@ protected:
         m_nError = engine.GetError();
         return bOk;
     }
-    bool Receive(CFakeSender& sender, CTestTransferOwner& owner) { return Receive(sender, owner, FreshTarget()); }
+    bool Receive(CFakeSender& sender, CRecordingOwner& owner) { return Receive(sender, owner, FreshTarget()); }
 
     Bytes Target() const
     {
@@ -68,11 +69,6 @@ protected:
         for (const auto& entry : fs::directory_iterator(m_dir))
             names.insert(entry.path().filename().string());
         return names;
-    }
-    static int Count(const Lines& lines, const std::string& strPrefix)
-    {
-        return static_cast<int>(std::count_if(lines.begin(), lines.end(),
-                                               [&](const std::string& l) { return l.rfind(strPrefix, 0) == 0; }));
     }
 
     fs::path m_dir;
@@ -94,7 +90,7 @@ TEST_F(ZmodemReceiveTest, ReceivesFilesOfAnySizeIntoTheTarget)
         options.content = zmtest::RandomBytes(c.nSize, static_cast<uint32_t>(c.nSize) + 11);
         options.bCrc32 = c.bCrc32;
         CFakeSender sender(options);
-        CTestTransferOwner owner;
+        CRecordingOwner owner;
         EXPECT_TRUE(Receive(sender, owner));
         EXPECT_EQ(Target(), options.content);
         EXPECT_EQ(m_result, std::vector<std::string>{(m_dir / "db.dat").string()});
@@ -108,9 +104,9 @@ TEST_F(ZmodemReceiveTest, ReceivesFilesOfAnySizeIntoTheTarget)
         EXPECT_EQ(Bytes(zrinit.p, zrinit.p + 4), (Bytes{0, 0, 0, 0x23}));
         EXPECT_EQ(m_port.PurgeCount(), 2);  // before "sz", before ZRPOS
         if (c.bCrc32 && c.nSize > 0) {
-            EXPECT_EQ(owner.progress.back(), 100);
+            EXPECT_EQ(owner.Progress().back(), 100);
         } else {
-            EXPECT_TRUE(owner.progress.empty());
+            EXPECT_TRUE(owner.Progress().empty());
         }
     }
 }
@@ -133,7 +129,7 @@ TEST_F(ZmodemReceiveTest, DamagedDataIsAskedForFromWhereTheGoodDataEnds)
         options.content = zmtest::RandomBytes(5000, 21);
         options.damagedSubpackets = c.damaged;
         CFakeSender sender(options);
-        CTestTransferOwner owner;
+        CRecordingOwner owner;
         EXPECT_TRUE(Receive(sender, owner));
         EXPECT_EQ(sender.Repositions(), c.repositions);
         EXPECT_EQ(Target(), options.content);  // no gap, no overlap
@@ -146,7 +142,7 @@ TEST_F(ZmodemReceiveTest, EndOfFileAtAnotherPositionIsIgnored)
     options.content = zmtest::RandomBytes(3000, 5);
     options.firstEofAt = 2000;
     CFakeSender sender(options);
-    CTestTransferOwner owner;
+    CRecordingOwner owner;
     EXPECT_TRUE(Receive(sender, owner));
     // Nothing came after the ignored ZEOF; the quiet line makes us ask again.
     EXPECT_EQ(sender.Repositions(), (std::vector<uint32_t>{0, 3000}));
@@ -159,7 +155,7 @@ TEST_F(ZmodemReceiveTest, OfferWithoutZrqinitAndRepeatedOffers)
     options.content = zmtest::RandomBytes(1500, 6);
     options.bStartWithZrqinit = false;
     CFakeSender sender(options);
-    CTestTransferOwner owner;
+    CRecordingOwner owner;
     EXPECT_TRUE(Receive(sender, owner));
     EXPECT_EQ(Target(), options.content);
 
@@ -180,7 +176,7 @@ TEST_F(ZmodemReceiveTest, OfferWithoutZrqinitAndRepeatedOffers)
     EXPECT_TRUE(Receive(again, owner));
     EXPECT_EQ(Target(), options.content);
     // ZRINIT for ZRQINIT, for the damaged offer, at the end of the file.
-    EXPECT_EQ(Count(zmtest::Describe(again.Frames()), "ZRINIT"), 3);
+    EXPECT_EQ(CountFrames(zmtest::Describe(again.Frames()), "ZRINIT"), 3);
 }
 
 TEST_F(ZmodemReceiveTest, SessionWithoutAFileIsNoUpload)
@@ -188,7 +184,7 @@ TEST_F(ZmodemReceiveTest, SessionWithoutAFileIsNoUpload)
     CFakeSender::Options options;
     options.bOfferFile = false;
     CFakeSender sender(options);
-    CTestTransferOwner owner;
+    CRecordingOwner owner;
     EXPECT_FALSE(Receive(sender, owner));
     EXPECT_EQ(m_nError, 0u);
     EXPECT_TRUE(m_result.empty());
@@ -202,16 +198,13 @@ TEST_F(ZmodemReceiveTest, CancelStopsAtOnceAndLeavesTheTargetAlone)
     CFakeSender::Options options;
     options.content = zmtest::RandomBytes(100000, 2);
     CFakeSender sender(options);
-    CTestTransferOwner owner;
+    CRecordingOwner owner;
     owner.CancelAtPercent(30);
     EXPECT_FALSE(Receive(sender, owner));
 
     const auto& writes = m_port.Writes();
     ASSERT_GE(writes.size(), 2u);
-    Bytes abort(10, 0x18);
-    abort.insert(abort.end(), 10, 0x08);
-    abort.push_back(0x00);
-    EXPECT_EQ(writes[writes.size() - 2].bytes, abort);
+    EXPECT_EQ(writes[writes.size() - 2].bytes, zmtest::AbortSequence());
     EXPECT_EQ(zmtest::ToText(writes.back().bytes), "exit\r");
     EXPECT_GE(writes.back().nAtMs - writes[writes.size() - 2].nAtMs, 200u);
     EXPECT_GE(m_port.NowMs() - writes.back().nAtMs, 200u);
@@ -238,11 +231,11 @@ TEST_F(ZmodemReceiveTest, SenderFallingSilentMidFileFailsWithoutPartialData)
         return true;
     };
     CFakeSender sender(options);
-    CTestTransferOwner owner;
+    CRecordingOwner owner;
     EXPECT_FALSE(Receive(sender, owner));
     EXPECT_EQ(m_nError, ZM_ERR_TIMEOUT);
     Lines lines = zmtest::Describe(sender.Frames());
-    EXPECT_EQ(Count(lines, "ZRPOS/B@2048"), 10);
+    EXPECT_EQ(CountFrames(lines, "ZRPOS/B@2048"), 10);
     EXPECT_TRUE(m_result.empty());
     EXPECT_EQ(Target(), Bytes{});
     EXPECT_EQ(Files(), std::set<std::string>{"db.dat"});
@@ -292,10 +285,10 @@ TEST_F(ZmodemReceiveTest, RetryLimitsOfTheStartAndTheFile)
         options.content = zmtest::RandomBytes(100, 1);
         options.intercept = c.intercept;
         CFakeSender sender(options);
-        CTestTransferOwner owner;
+        CRecordingOwner owner;
         EXPECT_FALSE(Receive(sender, owner)) << c.name;
         EXPECT_EQ(m_nError, c.nError) << c.name;
-        EXPECT_EQ(Count(zmtest::Describe(sender.Frames()), c.counted), c.nCount) << c.name;
+        EXPECT_EQ(CountFrames(zmtest::Describe(sender.Frames()), c.counted), c.nCount) << c.name;
         EXPECT_EQ(Target(), Bytes{}) << c.name;
     }
 }
@@ -315,10 +308,10 @@ TEST_F(ZmodemReceiveTest, OverflowingSubpacketIsAskedForAgain)
         return true;
     };
     CFakeSender sender(options);
-    CTestTransferOwner owner;
+    CRecordingOwner owner;
     EXPECT_TRUE(Receive(sender, owner));
     EXPECT_EQ(sender.Repositions(), (std::vector<uint32_t>{0}));  // the first ZRPOS was intercepted
-    EXPECT_EQ(Count(zmtest::Describe(sender.Frames()), "ZRPOS/B@0"), 2);
+    EXPECT_EQ(CountFrames(zmtest::Describe(sender.Frames()), "ZRPOS/B@0"), 2);
     EXPECT_EQ(Target(), options.content);
 }
 
@@ -336,7 +329,7 @@ TEST_F(ZmodemReceiveTest, DataForAnotherPlaceIsNeverWritten)
         return true;
     };
     CFakeSender sender(options);
-    CTestTransferOwner owner;
+    CRecordingOwner owner;
     EXPECT_TRUE(Receive(sender, owner));
     EXPECT_EQ(sender.Repositions(), (std::vector<uint32_t>{0}));  // asked again after the quiet line
     EXPECT_EQ(Target(), options.content);
@@ -392,7 +385,7 @@ TEST_F(ZmodemReceiveTest, SendersThatNeverMoveOnAreLeft)
         options.content = zmtest::RandomBytes(3000, 1);
         options.intercept = c.intercept;
         CFakeSender sender(options);
-        CTestTransferOwner owner;
+        CRecordingOwner owner;
         EXPECT_FALSE(Receive(sender, owner)) << c.name;
         EXPECT_EQ(m_nError, ZM_ERR_NO_PROGRESS) << c.name;
         EXPECT_EQ(Target(), Bytes{}) << c.name;
@@ -404,7 +397,7 @@ TEST_F(ZmodemReceiveTest, TargetThatIsNotThereIsNotCreated)
     CFakeSender::Options options;
     options.content = zmtest::RandomBytes(100, 1);
     CFakeSender sender(options);
-    CTestTransferOwner owner;
+    CRecordingOwner owner;
     FreshTarget();
     std::string strMissing = (m_dir / "gone" / "db.dat").string();
     EXPECT_FALSE(Receive(sender, owner, strMissing));

@@ -1,7 +1,7 @@
 // The send transfer (serial download) against a scripted receiver on an
 // in-memory line: shell commands, the frames of whole exchanges, and how
 // the sender copes with receivers that refuse, fall silent or misbehave.
-#include "serial_test_owner.h"
+#include "recording_owner.h"
 #include "transfer/memory_port.h"
 #include "transfer/zmodem.h"
 #include "zmodem_fake_receiver.h"
@@ -18,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using zmtest::Bytes;
 using zmtest::CFakeReceiver;
+using zmtest::CountFrames;
 using zmtest::Frame;
 using zmtest::HexHeader;
 using Lines = std::vector<std::string>;
@@ -44,7 +45,7 @@ protected:
 
     // One download of the file at strPath to the receiver; the line is kept
     // in m_port for checks.
-    bool Send(CFakeReceiver& receiver, const std::string& strPath, CTestTransferOwner& owner)
+    bool Send(CFakeReceiver& receiver, const std::string& strPath, CRecordingOwner& owner)
     {
         m_port = CMemoryPort();
         m_port.SetPeer(&receiver);
@@ -58,11 +59,6 @@ protected:
     // The whole exchange as the receiver saw it, one line per frame.
     static Lines Exchange(const CFakeReceiver& receiver) { return zmtest::Describe(receiver.Frames()); }
 
-    static int Count(const Lines& lines, const std::string& strPrefix)
-    {
-        return static_cast<int>(std::count_if(lines.begin(), lines.end(),
-                                               [&](const std::string& l) { return l.rfind(strPrefix, 0) == 0; }));
-    }
 
     // Virtual time of the first write holding the given text.
     uint64_t TimeOf(const std::string& strText) const
@@ -97,7 +93,7 @@ TEST_F(ZmodemSendTest, WholeExchangesForTypicalSizes)
         SCOPED_TRACE(c.nSize);
         Bytes content = zmtest::RandomBytes(c.nSize, static_cast<uint32_t>(c.nSize) + 1);
         CFakeReceiver receiver;
-        CTestTransferOwner owner(static_cast<uint32_t>(c.nSize));
+        CRecordingOwner owner(static_cast<uint32_t>(c.nSize));
         EXPECT_TRUE(Send(receiver, WriteFile(content), owner));
 
         Lines expected = start;
@@ -109,7 +105,7 @@ TEST_F(ZmodemSendTest, WholeExchangesForTypicalSizes)
         std::string strInfo = std::string("edit_db.dat") + '\0' + std::to_string(c.nSize) + '\0';
         EXPECT_EQ(zmtest::ToText(receiver.FileInfo()), strInfo);
         if (c.nSize > 0) {
-            EXPECT_EQ(owner.progress.back(), 100);
+            EXPECT_EQ(owner.Progress().back(), 100);
         }
 
         // Every hex header ends in CR LF XON, the file information in XON.
@@ -132,7 +128,7 @@ TEST_F(ZmodemSendTest, WholeExchangesForTypicalSizes)
 TEST_F(ZmodemSendTest, FileInformationAlwaysNamesEditDbDat)
 {
     CFakeReceiver receiver;
-    CTestTransferOwner owner(123456);
+    CRecordingOwner owner(123456);
     EXPECT_TRUE(Send(receiver, WriteFile(zmtest::RandomBytes(123456, 3), "my channels.dat"), owner));
     std::string strInfo = std::string("edit_db.dat") + '\0' + "123456" + '\0';
     EXPECT_EQ(strInfo.size(), 19u);
@@ -158,7 +154,7 @@ TEST_F(ZmodemSendTest, RepositionResendsFromTheAskedPosition)
         CFakeReceiver::Options options;
         options.rposAfterSubpacket = c.rpos;
         CFakeReceiver receiver(options);
-        CTestTransferOwner owner(3000);
+        CRecordingOwner owner(3000);
         EXPECT_TRUE(Send(receiver, WriteFile(content), owner));
         Lines lines = Exchange(receiver);
         Lines data(lines.begin() + 4, lines.end() - 2);
@@ -173,7 +169,7 @@ TEST_F(ZmodemSendTest, AReceiverAskingToResumeGetsTheRestOfTheFile)
     CFakeReceiver::Options options;
     options.nStartAt = 1024;
     CFakeReceiver receiver(options);
-    CTestTransferOwner owner(2500);
+    CRecordingOwner owner(2500);
     EXPECT_TRUE(Send(receiver, WriteFile(content), owner));
     Lines lines = Exchange(receiver);
     EXPECT_EQ(Lines(lines.begin() + 4, lines.end() - 2),
@@ -188,7 +184,7 @@ TEST_F(ZmodemSendTest, Crc16ReceiverMetFirstSetsCrc16ForTheRun)
         CFakeReceiver::Options options;
         options.nCapabilities = nCaps;
         CFakeReceiver receiver(options);
-        CTestTransferOwner owner(1500);
+        CRecordingOwner owner(1500);
         EXPECT_TRUE(Send(receiver, WriteFile(content), owner));
         Lines lines = Exchange(receiver);
         // The second receiver offers CRC-32 but the first one's choice holds.
@@ -218,7 +214,7 @@ TEST_F(ZmodemSendTest, HowTheReceiverAnswersTheEndOfTheFile)
         CFakeReceiver::Options options;
         options.answerEof = [&] { return HexHeader(c.nAnswer, 0); };
         CFakeReceiver receiver(options);
-        CTestTransferOwner owner(2000);
+        CRecordingOwner owner(2000);
         EXPECT_EQ(Send(receiver, WriteFile(zmtest::RandomBytes(2000, 1)), owner), c.bOk) << c.name;
     }
 }
@@ -242,11 +238,11 @@ TEST_F(ZmodemSendTest, AFileTheReceiverDoesNotTakeIsNotSent)
         CFakeReceiver::Options options;
         options.answerFile = c.answer;
         CFakeReceiver receiver(options);
-        CTestTransferOwner owner(100);
+        CRecordingOwner owner(100);
         EXPECT_EQ(Send(receiver, WriteFile(zmtest::RandomBytes(100, 2)), owner), c.bOk) << c.name;
         Lines lines = Exchange(receiver);
-        EXPECT_EQ(Count(lines, "ZFILE"), c.nOffers) << c.name;
-        EXPECT_EQ(Count(lines, "ZDATA"), c.bOk ? 1 : 0) << c.name;
+        EXPECT_EQ(CountFrames(lines, "ZFILE"), c.nOffers) << c.name;
+        EXPECT_EQ(CountFrames(lines, "ZDATA"), c.bOk ? 1 : 0) << c.name;
         // The session itself still ends properly.
         EXPECT_EQ(lines.back(), "T:OOexit 0\r\n") << c.name;
     }
@@ -261,11 +257,11 @@ TEST_F(ZmodemSendTest, StartUpWithoutAWillingReceiver)
         CFakeReceiver::Options options;
         options.bAnswerZrqinit = false;
         CFakeReceiver receiver(options);
-        CTestTransferOwner owner(10);
+        CRecordingOwner owner(10);
         EXPECT_FALSE(Send(receiver, strPath, owner));
         Lines lines = Exchange(receiver);
-        EXPECT_EQ(Count(lines, "ZRQINIT"), 11);
-        EXPECT_EQ(Count(lines, "ZFILE") + Count(lines, "ZFIN"), 0);
+        EXPECT_EQ(CountFrames(lines, "ZRQINIT"), 11);
+        EXPECT_EQ(CountFrames(lines, "ZFILE") + CountFrames(lines, "ZFIN"), 0);
         EXPECT_EQ(lines.back(), "T:exit 0\r\n");
         EXPECT_EQ(m_nError, ZM_ERR_TIMEOUT);
     }
@@ -279,11 +275,11 @@ TEST_F(ZmodemSendTest, StartUpWithoutAWillingReceiver)
             return true;
         };
         CFakeReceiver receiver(options);
-        CTestTransferOwner owner(10);
+        CRecordingOwner owner(10);
         EXPECT_FALSE(Send(receiver, strPath, owner));
         EXPECT_EQ(m_nError, ZM_ERR_PEER_CANCEL);
         Lines lines = Exchange(receiver);
-        EXPECT_EQ(Count(lines, "ZFIN"), 0);
+        EXPECT_EQ(CountFrames(lines, "ZFIN"), 0);
         EXPECT_EQ(lines.back(), "T:exit 0\r\n");
         EXPECT_GE(m_port.Writes().back().nAtMs - TimeOf("rz\r"), 5000u);
     }
@@ -299,7 +295,7 @@ TEST_F(ZmodemSendTest, StartUpWithoutAWillingReceiver)
             return true;
         };
         CFakeReceiver receiver(options);
-        CTestTransferOwner owner(10);
+        CRecordingOwner owner(10);
         EXPECT_TRUE(Send(receiver, strPath, owner));
         auto it = std::find_if(receiver.Frames().begin(), receiver.Frames().end(),
                                [](const Frame& f) { return f.IsHeader(ZACK); });
@@ -313,10 +309,10 @@ TEST_F(ZmodemSendTest, SessionEndWithoutZfinBackFails)
     CFakeReceiver::Options options;
     options.bAnswerZfin = false;
     CFakeReceiver receiver(options);
-    CTestTransferOwner owner(10);
+    CRecordingOwner owner(10);
     EXPECT_FALSE(Send(receiver, WriteFile(zmtest::RandomBytes(10, 1)), owner));
     Lines lines = Exchange(receiver);
-    EXPECT_EQ(Count(lines, "ZFIN"), 11);
+    EXPECT_EQ(CountFrames(lines, "ZFIN"), 11);
     EXPECT_EQ(lines.back(), "T:exit 0\r\n");  // no "OO"
 }
 
@@ -325,11 +321,11 @@ TEST_F(ZmodemSendTest, UnansweredEndOfFileIsAwaitedAHundredTimes)
     CFakeReceiver::Options options;
     options.answerEof = [] { return Bytes{}; };
     CFakeReceiver receiver(options);
-    CTestTransferOwner owner(10);
+    CRecordingOwner owner(10);
     EXPECT_FALSE(Send(receiver, WriteFile(zmtest::RandomBytes(10, 1)), owner));
     Lines lines = Exchange(receiver);
-    EXPECT_EQ(Count(lines, "ZEOF"), 1);
-    EXPECT_EQ(Count(lines, "ZFIN"), 0);
+    EXPECT_EQ(CountFrames(lines, "ZEOF"), 1);
+    EXPECT_EQ(CountFrames(lines, "ZFIN"), 0);
     // 100 patient waits of about 100 ms each.
     EXPECT_GE(TimeOf("exit 0\r\n") - TimeOf("rz\r"), 100u * 100u);
 }
@@ -337,27 +333,24 @@ TEST_F(ZmodemSendTest, UnansweredEndOfFileIsAwaitedAHundredTimes)
 TEST_F(ZmodemSendTest, CancelSendsTheAbortSequenceAndLeavesTheShell)
 {
     CFakeReceiver receiver;
-    CTestTransferOwner owner(100000);
+    CRecordingOwner owner(100000);
     owner.CancelAtPercent(30);
     EXPECT_FALSE(Send(receiver, WriteFile(zmtest::RandomBytes(100000, 8)), owner));
 
     const auto& writes = m_port.Writes();
     ASSERT_GE(writes.size(), 2u);
-    Bytes abort(10, 0x18);
-    abort.insert(abort.end(), 10, 0x08);
-    abort.push_back(0x00);
-    EXPECT_EQ(writes[writes.size() - 2].bytes, abort);
+    EXPECT_EQ(writes[writes.size() - 2].bytes, zmtest::AbortSequence());
     EXPECT_EQ(zmtest::ToText(writes.back().bytes), "exit\r");
     EXPECT_GE(writes.back().nAtMs - writes[writes.size() - 2].nAtMs, 200u);
     Lines lines = Exchange(receiver);
-    EXPECT_EQ(Count(lines, "ZEOF") + Count(lines, "ZFIN"), 0);
-    EXPECT_LE(owner.progress.back(), 40);
+    EXPECT_EQ(CountFrames(lines, "ZEOF") + CountFrames(lines, "ZFIN"), 0);
+    EXPECT_LE(owner.Progress().back(), 40);
 }
 
 TEST_F(ZmodemSendTest, NothingToSendOrUnreadableFile)
 {
     CFakeReceiver receiver;
-    CTestTransferOwner owner;
+    CRecordingOwner owner;
     m_port.SetPeer(&receiver);
     {
         CZmodem engine(&owner, &m_port);
@@ -368,7 +361,7 @@ TEST_F(ZmodemSendTest, NothingToSendOrUnreadableFile)
     EXPECT_EQ(zmtest::ToText(m_port.Output()), "rm edit_db.dat\nrm edit_db.dat\n");
 
     EXPECT_FALSE(Send(receiver, (m_dir / "missing.dat").string(), owner));
-    EXPECT_EQ(owner.messages, std::vector<std::string>{"File Opened failed!"});
+    EXPECT_EQ(owner.Messages(), std::vector<std::string>{"File Opened failed!"});
 }
 
 TEST_F(ZmodemSendTest, FailedWriteEndsTheTransfer)
@@ -380,7 +373,7 @@ TEST_F(ZmodemSendTest, FailedWriteEndsTheTransfer)
         return false;
     };
     CFakeReceiver receiver(options);
-    CTestTransferOwner owner(5000);
+    CRecordingOwner owner(5000);
     EXPECT_FALSE(Send(receiver, WriteFile(zmtest::RandomBytes(5000, 1)), owner));
     EXPECT_EQ(m_nError, 5u);
 }
@@ -425,7 +418,7 @@ TEST_F(ZmodemSendTest, ReceiverThatNeverLetsTheFileFinishIsLeft)
         CFakeReceiver::Options options;
         options.intercept = c.intercept;
         CFakeReceiver receiver(options);
-        CTestTransferOwner owner(3000);
+        CRecordingOwner owner(3000);
         EXPECT_FALSE(Send(receiver, WriteFile(zmtest::RandomBytes(3000, 1)), owner)) << c.name;
         EXPECT_EQ(m_nError, ZM_ERR_NO_PROGRESS) << c.name;
         EXPECT_LT(receiver.Frames().size(), 1000u) << c.name;

@@ -1,24 +1,36 @@
 #pragma once
-// An ITransferOwner that records what a USB transfer told it, in order.
+// A transfer owner for tests: records progress, messages and every end the
+// transfer asked for, in order; can raise the cancel flag at once or when
+// progress reaches a given percentage. Safe to drive from a worker thread
+// while the test reads it.
 
 #include "transfer/transfer_owner.h"
 
 #include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
-class UsbRecordingOwner : public ITransferOwner {
+class CRecordingOwner : public ITransferOwner {
 public:
-    explicit UsbRecordingOwner(uint32_t nFileSize = 0) : m_nFileSize(nFileSize) {}
+    explicit CRecordingOwner(uint32_t nFileSize = 0) : m_nFileSize(nFileSize) {}
 
-    bool IsCancelled() const override { return false; }
+    bool IsCancelled() const override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_bCancel;
+    }
     void SetProgress(int nPercent) override
     {
         std::lock_guard lock(m_mutex);
         m_progress.push_back(nPercent);
+        if (m_nCancelAtPercent >= 0 && nPercent >= m_nCancelAtPercent)
+            m_bCancel = true;
     }
-    uint32_t GetFileSize() const override { return m_nFileSize; }
+    uint32_t GetFileSize() const override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_nFileSize;
+    }
     void ShowMessage(const std::string& strText) override
     {
         std::lock_guard lock(m_mutex);
@@ -34,7 +46,23 @@ public:
         std::lock_guard lock(m_mutex);
         m_bOpenAfter = false;
     }
-    void FinishUpload() override { EndDialog(m_bOpenAfter ? TransferEnd::Ok : TransferEnd::Cancel); }
+    void FinishUpload() override { EndDialog(OpenAfter() ? TransferEnd::Ok : TransferEnd::Cancel); }
+
+    void Cancel()
+    {
+        std::lock_guard lock(m_mutex);
+        m_bCancel = true;
+    }
+    void CancelAtPercent(int nPercent)
+    {
+        std::lock_guard lock(m_mutex);
+        m_nCancelAtPercent = nPercent;
+    }
+    void SetFileSize(uint32_t nSize)
+    {
+        std::lock_guard lock(m_mutex);
+        m_nFileSize = nSize;
+    }
 
     std::vector<int> Progress() const
     {
@@ -61,6 +89,8 @@ public:
 private:
     mutable std::mutex m_mutex;
     uint32_t m_nFileSize;
+    bool m_bCancel = false;
+    int m_nCancelAtPercent = -1;
     std::vector<int> m_progress;
     std::vector<std::string> m_messages;
     std::vector<TransferEnd> m_ends;

@@ -1,0 +1,6 @@
+#pragma once
+// Puts the process-wide database state back as a fresh program has it: the
+// connection closed (if one is open), nothing modified, no target, no device.
+// Fixtures call it on both sides of a test so no test sees another's state.
+
+void ResetDbGlobals();
