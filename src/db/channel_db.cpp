@@ -511,6 +511,17 @@ int CChannelDb::RollbackTransaction() {
     return rc == SQLITE_OK ? 0 : Failed(rc);
 }
 
+bool CChannelDb::RunTransaction(const std::function<bool()>& batch) {
+    if (BeginTransaction() < 0) {
+        return false;
+    }
+    if (!batch() || CommitTransaction() < 0) {
+        RollbackTransaction();
+        return false;
+    }
+    return true;
+}
+
 int CChannelDb::ReadSchemaRevision() {
     int nRows = 0;
     int nCols = 0;

@@ -12,6 +12,7 @@
 #include "db/records.h"
 
 #include <cstdint>
+#include <functional>
 
 class CChannelDb {
 public:
@@ -22,6 +23,10 @@ public:
     int BeginTransaction();
     int CommitTransaction();
     int RollbackTransaction();  // "ROLLBACK"; for callers abandoning a batch
+    // Runs a caller's batch between BEGIN and COMMIT. False when BEGIN fails
+    // (nothing run), or when the batch returns false or COMMIT fails (then
+    // everything is rolled back).
+    bool RunTransaction(const std::function<bool()>& batch);
     int ReadSchemaRevision();   // 0 when the file's revision is the expected one
 
     // Satellites, transponders, LNB settings.

@@ -129,6 +129,32 @@ TEST_F(TransactionTest, CommitKeepsAndRollbackDropsTheBatch) {
     EXPECT_TRUE(Diagnostics().empty());
 }
 
+TEST_F(TransactionTest, RunTransactionKeepsAWholeBatchOrNothing) {
+    OpenEmpty(SampleTarget::Corvid200);
+    SatRecord sat{};
+    std::strcpy(sat.Name, "Astra 19.2E");
+    auto insert = [&](int nId) {
+        sat.SAT_ID = nId;
+        return m_db.InsertSatellite(sat) == 0;
+    };
+
+    EXPECT_TRUE(m_db.RunTransaction([&] { return insert(1) && insert(2); }));
+    // A failing step (a duplicate key) takes the steps before it along.
+    Sql("CREATE UNIQUE INDEX sat_key ON SATInfo(SAT_ID)");
+    EXPECT_FALSE(m_db.RunTransaction([&] { return insert(3) && insert(1); }));
+    EXPECT_FALSE(InTransaction());
+    EXPECT_EQ(Scalar("SELECT count(*) FROM SATInfo"), 2);
+
+    // Inside the caller's own transaction the batch does not run, and the
+    // caller's transaction stays open for the caller to end.
+    ASSERT_EQ(m_db.BeginTransaction(), 0);
+    bool bRan = false;
+    EXPECT_FALSE(m_db.RunTransaction([&] { return bRan = true; }));
+    EXPECT_FALSE(bRan);
+    EXPECT_TRUE(InTransaction());
+    EXPECT_EQ(m_db.RollbackTransaction(), 0);
+}
+
 TEST_F(TransactionTest, TransactionsDoNotNest) {
     OpenEmpty(SampleTarget::Corvid200);
     ASSERT_EQ(m_db.BeginTransaction(), 0);

@@ -244,65 +244,61 @@ void CEditChannelDlg::accept()
 bool CEditChannelDlg::WriteChannel()
 {
     // Provider, channel and favourite names go in together or not at all.
-    if (m_db.BeginTransaction() < 0)
-        return false;
-    auto fail = [this]() {
-        m_db.RollbackTransaction();
-        return false;
-    };
-
     ChannelRecord rec = m_rec;
-    if (g_bChannelSdt == 1) {
-        ProviderRecord provider{};
-        const QByteArray providerName = m_strProvider.toLatin1().left(kProviderNameLen - 1);
-        const int nFound = m_db.FindProvider(providerName.constData(), &provider);
-        if (nFound < 0)
-            return fail();
-        if (nFound == 0) {
-            provider = ProviderRecord{};
-            provider.SDT_ID = m_db.NextProviderId();
-            if (provider.SDT_ID < 0)
-                return fail();
-            std::memcpy(provider.provider_name, providerName.constData(), static_cast<size_t>(providerName.size()));
-            if (m_db.InsertProvider(provider) < 0)
-                return fail();
-        }
-        rec.SDT_ID = provider.SDT_ID;
-    } else {
-        rec.SDT_ID = 0;
-    }
-
     const QByteArray name = NameBytes();
-    rec.nit_id = m_nNitId;
-    rec.sat_id = m_nSatId;
-    std::memset(rec.name, 0, sizeof(rec.name));
-    std::memcpy(rec.name, name.constData(), static_cast<size_t>(std::min<qsizetype>(name.size(), kNameLen - 1)));
-    rec.pg_id = channels::ParseDecimal(m_strServiceId);
-    rec.media_mode = m_nMediaMode;
-    rec.cas_type = m_bScrambled ? 65535 : 0;
-    rec.video_pid = channels::ParseDecimal(m_strVideoPid);
-    rec.audio_pid = channels::ParseDecimal(m_strAudioPid);
-    rec.pcr_pid = channels::ParseDecimal(m_strPcrPid);
-    rec.pmt_pid = channels::ParseDecimal(m_strPmtPid);
-    rec.lock = m_bLocked ? 1 : 0;
-    rec.hide = m_bHide ? 1 : 0;
+    const bool bWritten = m_db.RunTransaction([&] {
+        if (g_bChannelSdt == 1) {
+            ProviderRecord provider{};
+            const QByteArray providerName = m_strProvider.toLatin1().left(kProviderNameLen - 1);
+            const int nFound = m_db.FindProvider(providerName.constData(), &provider);
+            if (nFound < 0)
+                return false;
+            if (nFound == 0) {
+                provider = ProviderRecord{};
+                provider.SDT_ID = m_db.NextProviderId();
+                if (provider.SDT_ID < 0)
+                    return false;
+                std::memcpy(provider.provider_name, providerName.constData(), static_cast<size_t>(providerName.size()));
+                if (m_db.InsertProvider(provider) < 0)
+                    return false;
+            }
+            rec.SDT_ID = provider.SDT_ID;
+        } else {
+            rec.SDT_ID = 0;
+        }
 
-    if (m_bAddMode) {
-        const int nNewId = m_db.NextChannelId();
-        if (nNewId < 0)
-            return fail();
-        rec.ch_id = nNewId;
-        rec.ch_order = nNewId;
-        if (m_db.InsertChannel(rec) < 0)
-            return fail();
-    } else {
-        if (m_db.UpdateChannel(static_cast<uint16_t>(m_nChId), rec) < 0)
-            return fail();
-        if (name != m_loadedName && m_db.RenameFavListChannel(static_cast<uint16_t>(m_nChId), name.constData()) < 0)
-            return fail();
-    }
-    if (m_db.CommitTransaction() < 0)
-        return fail();
+        rec.nit_id = m_nNitId;
+        rec.sat_id = m_nSatId;
+        std::memset(rec.name, 0, sizeof(rec.name));
+        std::memcpy(rec.name, name.constData(), static_cast<size_t>(std::min<qsizetype>(name.size(), kNameLen - 1)));
+        rec.pg_id = channels::ParseDecimal(m_strServiceId);
+        rec.media_mode = m_nMediaMode;
+        rec.cas_type = m_bScrambled ? 65535 : 0;
+        rec.video_pid = channels::ParseDecimal(m_strVideoPid);
+        rec.audio_pid = channels::ParseDecimal(m_strAudioPid);
+        rec.pcr_pid = channels::ParseDecimal(m_strPcrPid);
+        rec.pmt_pid = channels::ParseDecimal(m_strPmtPid);
+        rec.lock = m_bLocked ? 1 : 0;
+        rec.hide = m_bHide ? 1 : 0;
+
+        if (m_bAddMode) {
+            const int nNewId = m_db.NextChannelId();
+            if (nNewId < 0)
+                return false;
+            rec.ch_id = nNewId;
+            rec.ch_order = nNewId;
+            if (m_db.InsertChannel(rec) < 0)
+                return false;
+        } else {
+            if (m_db.UpdateChannel(static_cast<uint16_t>(m_nChId), rec) < 0)
+                return false;
+            if (name != m_loadedName && m_db.RenameFavListChannel(static_cast<uint16_t>(m_nChId), name.constData()) < 0)
+                return false;
+        }
+        return true;
+    });
+    if (!bWritten)
+        return false;
     m_rec = rec;
     if (m_bAddMode)
         m_nChId = rec.ch_id;

@@ -161,12 +161,6 @@ void CVelmoraView::OnAdd()
     EditChannelRow(-1);
 }
 
-void CVelmoraView::CancelJob()
-{
-    m_db.RollbackTransaction();
-    framework::MessageBoxes::Show(kCanceledText);
-}
-
 void CVelmoraView::OnDelete()
 {
     if (!g_db)
@@ -184,21 +178,16 @@ void CVelmoraView::OnDelete()
     for (int r = m_pList->GetNextSelectedRow(-1); r >= 0; r = m_pList->GetNextSelectedRow(r))
         rows.push_back(r);
 
-    if (m_db.BeginTransaction() < 0) {
+    const bool bDeleted = m_db.RunTransaction([&] {
+        for (int nRow : rows) {
+            if (m_db.DeleteChannel(static_cast<uint16_t>(m_pList->GetItemData(nRow))) < 0)
+                return false;
+        }
+        return true;
+    });
+    if (!bDeleted) {
         wait.Restore();
         framework::MessageBoxes::Show(kCanceledText);
-        return;
-    }
-    for (int nRow : rows) {
-        if (m_db.DeleteChannel(static_cast<uint16_t>(m_pList->GetItemData(nRow))) < 0) {
-            wait.Restore();
-            CancelJob();
-            return;
-        }
-    }
-    if (m_db.CommitTransaction() < 0) {
-        wait.Restore();
-        CancelJob();
         return;
     }
     for (auto it = rows.rbegin(); it != rows.rend(); ++it)
@@ -250,26 +239,18 @@ void CVelmoraView::OnRenumber()
 
     // Clear and write inside one transaction; channels above the listing
     // bound stay untouched.
-    if (m_db.BeginTransaction() < 0) {
+    const bool bWritten = m_db.RunTransaction([&] {
+        if (m_db.DeleteListedChannels() < 0)
+            return false;
+        for (const ChannelRecord& rec : renumbered) {
+            if (m_db.InsertChannel(rec) < 0)
+                return false;
+        }
+        return true;
+    });
+    if (!bWritten) {
         wait.Restore();
         framework::MessageBoxes::Show(kCanceledText);
-        return;
-    }
-    if (m_db.DeleteListedChannels() < 0) {
-        wait.Restore();
-        CancelJob();
-        return;
-    }
-    for (const ChannelRecord& rec : renumbered) {
-        if (m_db.InsertChannel(rec) < 0) {
-            wait.Restore();
-            CancelJob();
-            return;
-        }
-    }
-    if (m_db.CommitTransaction() < 0) {
-        wait.Restore();
-        CancelJob();
         return;
     }
     for (int r = 0; r < nRows; ++r)

@@ -54,7 +54,6 @@ private:
     void OnContextMenu(const QPoint& ptGlobal);
     void OnHeaderClick(int nColumn);
     void SetSortArrow(int nColumn, bool bAscending);
-    void CancelJob();
 
     CRecordListCtrl* m_pList = nullptr;
     CChannelRenumberDb m_db;
