@@ -21,9 +21,11 @@
 
 namespace {
 
-constexpr const char* kQuery = "SELECT * FROM ChannelInfo WHERE ch_id < 20000 ORDER BY ch_order ASC";
+constexpr const char* kQuery =
+        "SELECT * FROM ChannelInfo WHERE ch_id < 20000 ORDER BY ch_order ASC";
 
-void BM_ListChannels(benchmark::State& state) {
+void BM_ListChannels(benchmark::State& state)
+{
     CChannelDb db;
     for (auto _ : state) {
         ChannelRecord* pList = nullptr;
@@ -37,12 +39,14 @@ void BM_ListChannels(benchmark::State& state) {
 }
 BENCHMARK(BM_ListChannels)->Unit(benchmark::kMillisecond);
 
-void BM_GetTableReference(benchmark::State& state) {
+void BM_GetTableReference(benchmark::State& state)
+{
     for (auto _ : state) {
         char** ppResult = nullptr;
         int nRows = 0;
         int nCols = 0;
-        if (sqlite3_get_table(g_db, kQuery, &ppResult, &nRows, &nCols, nullptr) != SQLITE_OK || nRows != 19999) {
+        if (sqlite3_get_table(g_db, kQuery, &ppResult, &nRows, &nCols, nullptr) != SQLITE_OK ||
+            nRows != 19999) {
             state.SkipWithError("sqlite3_get_table failed");
         }
         benchmark::DoNotOptimize(ppResult);
@@ -54,7 +58,8 @@ BENCHMARK(BM_GetTableReference)->Unit(benchmark::kMillisecond);
 // Keeps the console output and remembers each benchmark's time per iteration.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
                 m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
@@ -68,9 +73,11 @@ public:
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     benchmark::Initialize(&argc, argv);
-    std::string strTemplate = (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
+    std::string strTemplate =
+            (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
     std::vector<char> dir(strTemplate.begin(), strTemplate.end());
     dir.push_back('\0');
     if (mkdtemp(dir.data()) == nullptr) {
@@ -84,7 +91,8 @@ int main(int argc, char** argv) {
     options.satellites = 24;
     options.tpsPerSatellite = 40;
     std::string strError;
-    if (!WriteSampleDb(strPath, options, &strError) || sqlite3_open(strPath.c_str(), &g_db) != SQLITE_OK) {
+    if (!WriteSampleDb(strPath, options, &strError) ||
+        sqlite3_open(strPath.c_str(), &g_db) != SQLITE_OK) {
         std::fprintf(stderr, "cannot prepare %s: %s\n", strPath.c_str(), strError.c_str());
         return 1;
     }
@@ -101,7 +109,8 @@ int main(int argc, char** argv) {
 
     auto measured = reporter.m_times.find("BM_ListChannels");
     auto reference = reporter.m_times.find("BM_GetTableReference");
-    if (measured != reporter.m_times.end() && reference != reporter.m_times.end() && reference->second > 0) {
+    if (measured != reporter.m_times.end() && reference != reporter.m_times.end() &&
+        reference->second > 0) {
         double dRatio = measured->second / reference->second;
         std::printf("ListChannels / sqlite3_get_table reference: %.2f (limit 1.00) %s\n", dRatio,
                     dRatio <= 1.0 ? "OK" : "OVER");

@@ -41,7 +41,8 @@ struct Receiver {
         fs::create_directories(base / "stb");
         fs::create_directories(base / "work");
         std::vector<char> data(kFileSize, 'v');
-        std::ofstream(base / "work" / "source.dat", std::ios::binary).write(data.data(), data.size());
+        std::ofstream(base / "work" / "source.dat", std::ios::binary)
+                .write(data.data(), data.size());
         std::ofstream(base / "stb" / "db.dat", std::ios::binary).write(data.data(), data.size());
         ::setenv("VELMORA_USB_ROOT", (base / "root").c_str(), 1);
         StbSimOptions options;
@@ -71,7 +72,7 @@ public:
             std::vector<char> buffer(kChunk + 16);
             char reply[12] = {};
             for (;;) {
-                for (size_t nWant : {size_t {38}, kChunk + 16}) {
+                for (size_t nWant : {size_t{38}, kChunk + 16}) {
                     if (!ReadFull(fd, buffer.data(), nWant))
                         return;
                     if (::write(fd, reply, sizeof(reply)) != sizeof(reply))
@@ -95,7 +96,8 @@ public:
         auto start = std::chrono::steady_clock::now();
         for (size_t i = 0; i < kFileSize / kChunk; ++i) {
             for (auto* pFrame : {&command, &chunk}) {
-                if (::write(m_fds[0], pFrame->data(), pFrame->size()) != static_cast<ssize_t>(pFrame->size()) ||
+                if (::write(m_fds[0], pFrame->data(), pFrame->size()) !=
+                            static_cast<ssize_t>(pFrame->size()) ||
                     !ReadFull(m_fds[0], reply, sizeof(reply)))
                     std::abort();
             }
@@ -164,7 +166,8 @@ void BM_UsbUpload1MiB(benchmark::State& state)
         fs::create_directories(folder);
         CSilentOwner owner;
         UsbUploadJob job;
-        if (!UsbCheckConnection(owner) || !UsbPrepareUpload(owner, ChooseUploadTarget(folder.string()), job))
+        if (!UsbCheckConnection(owner) ||
+            !UsbPrepareUpload(owner, ChooseUploadTarget(folder.string()), job))
             std::abort();
         bool bFetched = false;
         UsbUploadThread(job, &bFetched);

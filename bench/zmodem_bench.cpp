@@ -39,8 +39,8 @@ Bytes RandomData(size_t nSize)
 // Our hex header of the given type ("**", ZDLE, 'B', two hex digits).
 bool IsHexHeader(const Bytes& w, size_t i, const char* type)
 {
-    return i + 6 <= w.size() && w[i] == '*' && w[i + 1] == '*' && w[i + 2] == 0x18 && w[i + 3] == 'B' &&
-           w[i + 4] == type[0] && w[i + 5] == type[1];
+    return i + 6 <= w.size() && w[i] == '*' && w[i + 1] == '*' && w[i + 2] == 0x18 &&
+           w[i + 3] == 'B' && w[i + 4] == type[0] && w[i + 5] == type[1];
 }
 
 Bytes Capture(CMemoryPort& port, size_t& nSeen)
@@ -64,7 +64,8 @@ public:
                 if (m_bAfterZdle && (b == 'h' || b == 'k')) {
                     m_state = State::Idle;
                     if (b == 'k')
-                        Answer(port, "**\x18" "B0900000000a87c\r\n\x11");
+                        Answer(port, "**\x18"
+                                     "B0900000000a87c\r\n\x11");
                 }
                 m_bAfterZdle = b == 0x18 && !m_bAfterZdle;
                 continue;
@@ -73,11 +74,14 @@ public:
             if (m_window.size() > 6)
                 m_window.erase(m_window.begin());
             if (IsHexHeader(m_window, 0, "00") || IsHexHeader(m_window, 0, "0b"))
-                Answer(port, "**\x18" "B0100000023be50\r\n\x11");
+                Answer(port, "**\x18"
+                             "B0100000023be50\r\n\x11");
             else if (IsHexHeader(m_window, 0, "08"))
-                Answer(port, "**\x18" "B0800000000022d\r\n\x11");
+                Answer(port, "**\x18"
+                             "B0800000000022d\r\n\x11");
             else if (m_window.size() >= 4 && m_window[m_window.size() - 4] == '*' &&
-                     m_window[m_window.size() - 3] == 0x18 && m_window[m_window.size() - 2] == 'C') {
+                     m_window[m_window.size() - 3] == 0x18 &&
+                     m_window[m_window.size() - 2] == 'C') {
                 // ZFILE or ZDATA: either way a subpacket stream follows.
                 m_state = State::Data;
                 m_bAfterZdle = false;
@@ -112,7 +116,8 @@ public:
         encoder.SetHeader(ZBIN32, ZFILE, 0, 0, 0, 0);
         encoder.SendHeader();
         std::string strInfo = std::string("db.dat") + '\0' + std::to_string(data.size()) + '\0';
-        encoder.SendFileInfo(reinterpret_cast<const uint8_t*>(strInfo.data()), static_cast<int>(strInfo.size()));
+        encoder.SendFileInfo(reinterpret_cast<const uint8_t*>(strInfo.data()),
+                             static_cast<int>(strInfo.size()));
         m_offer = Capture(port, nSeen);
 
         encoder.SetHeaderPosition(ZBIN32, ZDATA, 0);
@@ -138,7 +143,8 @@ public:
     void OnWrite(CMemoryPort& port, const uint8_t* p, size_t n) override
     {
         Bytes w(p, p + n);
-        if (!m_bOffered && std::string(w.begin(), w.end()).find("sz db.dat\r") != std::string::npos) {
+        if (!m_bOffered &&
+            std::string(w.begin(), w.end()).find("sz db.dat\r") != std::string::npos) {
             m_bOffered = true;
             port.Feed(m_offer.data(), m_offer.size());
         } else if (IsHexHeader(w, 0, "09")) {
@@ -188,8 +194,8 @@ void ReportRatio(benchmark::State& state, const Bytes& data, Clock::duration eng
     for (int64_t i = 0; i < state.iterations(); ++i)
         EscapeAndCrcReference(data, out);
     auto referenceTime = Clock::now() - t0;
-    state.counters["x_reference"] =
-        std::chrono::duration<double>(engineTime) / std::chrono::duration<double>(referenceTime);
+    state.counters["x_reference"] = std::chrono::duration<double>(engineTime) /
+                                    std::chrono::duration<double>(referenceTime);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(data.size()));
 }
 
@@ -198,9 +204,10 @@ void BM_ZmodemSend(benchmark::State& state)
     const Bytes data = RandomData(static_cast<size_t>(state.range(0)));
     std::string strPath = (std::filesystem::temp_directory_path() /
                            ("velmora-zmodem-bench-" + std::to_string(::getpid()) + ".dat"))
-                              .string();
+                                  .string();
     std::ofstream(strPath, std::ios::binary)
-        .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+            .write(reinterpret_cast<const char*>(data.data()),
+                   static_cast<std::streamsize>(data.size()));
     const std::vector<std::string> files{strPath};
     CSilentOwner owner(static_cast<uint32_t>(data.size()));
 

@@ -4,8 +4,8 @@
 //
 // SIGTERM, SIGINT and SIGHUP close the main window the ordinary way (the
 // save prompt included), so the program ends cleanly when the session does.
-#include "shell/velmora_app.h"
 #include "shell/main_frame.h"
+#include "shell/velmora_app.h"
 
 #include <QApplication>
 #include <QSocketNotifier>

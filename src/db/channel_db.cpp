@@ -26,11 +26,13 @@ constexpr int kNoRowCode = SQLITE_NOTFOUND;
 
 // The connection may have extended result codes switched on; callers get the
 // primary code either way (a constraint violation is always 19).
-int Primary(int rc) {
+int Primary(int rc)
+{
     return rc & 0xff;
 }
 
-int Failed(int rc) {
+int Failed(int rc)
+{
     DbDiagnostic("sqlite3 error : %d\n", rc);
     return -rc;
 }
@@ -38,7 +40,8 @@ int Failed(int rc) {
 // Cell texts are numbers by decimal parse: leading white space, an optional
 // sign, digits up to the first non-digit; no digits give 0. The value wraps
 // like the field it lands in, so the callers narrow it to the field's width.
-int64_t ParseDecimal(const char* psz) {
+int64_t ParseDecimal(const char* psz)
+{
     if (psz == nullptr) {
         return 0;
     }
@@ -62,7 +65,8 @@ int64_t ParseDecimal(const char* psz) {
 }
 
 // Copies at most nLen - 1 bytes of a text into a zero-filled field.
-void CopyName(char* pDst, std::size_t nLen, const char* pszSrc) {
+void CopyName(char* pDst, std::size_t nLen, const char* pszSrc)
+{
     std::memset(pDst, 0, nLen);
     if (pszSrc != nullptr) {
         std::memcpy(pDst, pszSrc, strnlen(pszSrc, nLen - 1));
@@ -77,12 +81,14 @@ struct Param {
     int nLen;
 };
 
-Param Int(int64_t nValue) {
+Param Int(int64_t nValue)
+{
     return Param{false, nValue, nullptr, 0};
 }
 
 // A text argument given as a C string.
-Param Text(const char* psz) {
+Param Text(const char* psz)
+{
     if (psz == nullptr) {
         psz = "";
     }
@@ -92,7 +98,8 @@ Param Text(const char* psz) {
 
 // A text held in a record field of nFieldLen bytes: never read beyond the
 // field, and never more than the field can hold when it is read back.
-Param Field(const char* pField, std::size_t nFieldLen) {
+Param Field(const char* pField, std::size_t nFieldLen)
+{
     return Param{true, 0, pField, static_cast<int>(strnlen(pField, nFieldLen - 1))};
 }
 
@@ -103,7 +110,8 @@ public:
     Statement& operator=(const Statement&) = delete;
     ~Statement() { sqlite3_finalize(m_pStmt); }
 
-    int Prepare(const char* pszSql, std::initializer_list<Param> params) {
+    int Prepare(const char* pszSql, std::initializer_list<Param> params)
+    {
         if (g_db == nullptr) {
             return SQLITE_MISUSE;
         }
@@ -127,7 +135,8 @@ public:
     }
 
     // SQLITE_ROW, SQLITE_DONE or a primary error code.
-    int Step() {
+    int Step()
+    {
         int rc = sqlite3_step(m_pStmt);
         return rc == SQLITE_ROW || rc == SQLITE_DONE ? rc : Primary(rc);
     }
@@ -146,14 +155,16 @@ public:
 
     int Columns() const { return m_nCols; }
 
-    const char* Text(int nCol) const {
+    const char* Text(int nCol) const
+    {
         if (nCol >= m_nCols) {
             return nullptr;
         }
         return reinterpret_cast<const char*>(sqlite3_column_text(m_pStmt, nCol));
     }
 
-    int64_t Int(int nCol) const {
+    int64_t Int(int nCol) const
+    {
         if (nCol >= m_nCols) {
             return 0;
         }
@@ -181,7 +192,8 @@ private:
 };
 
 // Runs a statement that gives no rows (any rows are stepped over).
-int Exec(const char* pszSql, std::initializer_list<Param> params = {}) {
+int Exec(const char* pszSql, std::initializer_list<Param> params = {})
+{
     Statement stmt;
     int rc = stmt.Prepare(pszSql, params);
     if (rc != SQLITE_OK) {
@@ -195,7 +207,8 @@ int Exec(const char* pszSql, std::initializer_list<Param> params = {}) {
 // Runs a query to its end and hands every row to onRow, which returns false
 // to stop early (the caller then knows why). Returns the SQLite result code.
 template <class OnRow>
-int Query(const char* pszSql, std::initializer_list<Param> params, OnRow&& onRow) {
+int Query(const char* pszSql, std::initializer_list<Param> params, OnRow&& onRow)
+{
     Statement stmt;
     int rc = stmt.Prepare(pszSql, params);
     if (rc != SQLITE_OK) {
@@ -212,7 +225,8 @@ int Query(const char* pszSql, std::initializer_list<Param> params, OnRow&& onRow
 // Runs a query whose first cell is a number (an id allocation or a single
 // value). *pnValue is set only when a row came back; *pbFound tells whether.
 int QueryNumber(const char* pszSql, std::initializer_list<Param> params, int64_t* pnValue,
-                bool* pbFound) {
+                bool* pbFound)
+{
     *pbFound = false;
     return Query(pszSql, params, [&](const Row& row) {
         if (!*pbFound) {
@@ -234,7 +248,8 @@ public:
     ~RecordArray() { delete[] m_pItems; }
 
     // A zeroed record to fill, or null when memory ran out.
-    T* Add() {
+    T* Add()
+    {
         if (m_nCount == m_nCapacity && !Grow()) {
             return nullptr;
         }
@@ -246,7 +261,8 @@ public:
     bool Failed() const { return m_bFailed; }
     int Count() const { return m_nCount; }
 
-    T* Release() {
+    T* Release()
+    {
         T* p = m_pItems;
         m_pItems = nullptr;
         m_nCount = m_nCapacity = 0;
@@ -254,7 +270,8 @@ public:
     }
 
 private:
-    bool Grow() {
+    bool Grow()
+    {
         if (m_nCapacity > INT_MAX / 2) {
             m_bFailed = true;
             return false;
@@ -271,7 +288,8 @@ private:
             return false;
         }
         if (m_nCount > 0) {
-            std::memcpy(static_cast<void*>(pNew), m_pItems, sizeof(T) * static_cast<std::size_t>(m_nCount));
+            std::memcpy(static_cast<void*>(pNew), m_pItems,
+                        sizeof(T) * static_cast<std::size_t>(m_nCount));
         }
         delete[] m_pItems;
         m_pItems = pNew;
@@ -290,7 +308,8 @@ private:
 // one list read that stays silent.
 template <class T, class Fill>
 int ListQuery(const char* pszSql, std::initializer_list<Param> params, T** ppList, Fill&& fill,
-              bool bDiagnose = true) {
+              bool bDiagnose = true)
+{
     RecordArray<T> items;
     int rc = Query(pszSql, params, [&](const Row& row) {
         T* pItem = items.Add();
@@ -321,7 +340,8 @@ int ListQuery(const char* pszSql, std::initializer_list<Param> params, T** ppLis
 // (the SQLite code in *pRc).
 template <class T, class Fill>
 int SingleQuery(const char* pszSql, std::initializer_list<Param> params, T* pRec, Fill&& fill,
-                int* pRc) {
+                int* pRc)
+{
     T rec;
     std::memset(static_cast<void*>(&rec), 0, sizeof rec);
     int nRows = 0;
@@ -339,7 +359,8 @@ int SingleQuery(const char* pszSql, std::initializer_list<Param> params, T* pRec
 
 // Record fillers, one field per column in column order.
 
-void ReadSatellite(const Row& row, SatRecord* p) {
+void ReadSatellite(const Row& row, SatRecord* p)
+{
     p->SAT_ID = row.I32(0);
     row.Name(1, p->Name, kNameLen);
     p->posi_index = row.I32(2);
@@ -350,7 +371,8 @@ void ReadSatellite(const Row& row, SatRecord* p) {
     p->added = row.I32(7);
 }
 
-void ReadTp(const Row& row, TpRecord* p) {
+void ReadTp(const Row& row, TpRecord* p)
+{
     p->NIT_ID = row.I32(0);
     p->SAT_ID = row.I32(1);
     p->symbol_rate = row.I32(2);
@@ -363,7 +385,8 @@ void ReadTp(const Row& row, TpRecord* p) {
     p->package_id = row.I32(9);
 }
 
-void ReadChannel(const Row& row, ChannelRecord* p) {
+void ReadChannel(const Row& row, ChannelRecord* p)
+{
     p->ch_id = row.I32(0);
     p->ch_seq = row.I32(1);
     row.Name(2, p->name, kNameLen);
@@ -386,7 +409,8 @@ void ReadChannel(const Row& row, ChannelRecord* p) {
     p->SDT_ID = g_bChannelSdt ? row.I32(19) : 0;
 }
 
-void ReadLnb(const Row& row, LnbRecord* p) {
+void ReadLnb(const Row& row, LnbRecord* p)
+{
     p->Tuner_ID = row.U8(0);
     p->connection = row.U8(1);
     p->SAT_ID = row.U16(2);
@@ -401,13 +425,15 @@ void ReadLnb(const Row& row, LnbRecord* p) {
     p->valid = 1;
 }
 
-void ReadProvider(const Row& row, ProviderRecord* p) {
+void ReadProvider(const Row& row, ProviderRecord* p)
+{
     p->SDT_ID = row.I32(0);
     row.Name(1, p->provider_name, kProviderNameLen);
 }
 
 // The 24 columns both option variants share.
-void ReadCommonOptions(const Row& row, OptionRecord* p) {
+void ReadCommonOptions(const Row& row, OptionRecord* p)
+{
     p->option_id = row.U16(0);
     p->aspect_ratio = row.U16(1);
     p->banner_timeout = row.U16(2);
@@ -436,7 +462,8 @@ void ReadCommonOptions(const Row& row, OptionRecord* p) {
 
 // Ends a transaction that is being abandoned; its own failure changes
 // nothing about the failure being reported.
-void AbandonTransaction() {
+void AbandonTransaction()
+{
     int rc = Exec("ROLLBACK");
     if (rc != SQLITE_OK) {
         DbDiagnostic("sqlite3 error : %d\n", rc);
@@ -446,7 +473,8 @@ void AbandonTransaction() {
 // For the cascades of deleting a satellite or a transponder: collects the ids
 // of the channels a query finds for nId (CH_ID in the first column). Returns
 // the SQLite result code; a failed allocation shows in ids.Failed().
-int FindChannelIds(const char* pszSql, uint16_t nId, RecordArray<int32_t>& ids) {
+int FindChannelIds(const char* pszSql, uint16_t nId, RecordArray<int32_t>& ids)
+{
     return Query(pszSql, {Int(nId)}, [&](const Row& row) {
         int32_t* pId = ids.Add();
         if (pId == nullptr) {
@@ -459,7 +487,8 @@ int FindChannelIds(const char* pszSql, uint16_t nId, RecordArray<int32_t>& ids) 
 
 // Deletes every channel in ids, stopping at the first that cannot go:
 // DeleteChannel's result for that one, else 0.
-int DeleteChannels(CChannelDb& db, RecordArray<int32_t>& ids) {
+int DeleteChannels(CChannelDb& db, RecordArray<int32_t>& ids)
+{
     int nCount = ids.Count();
     std::unique_ptr<int32_t[]> pIds(ids.Release());
     for (int i = 0; i < nCount; ++i) {
@@ -474,7 +503,8 @@ int DeleteChannels(CChannelDb& db, RecordArray<int32_t>& ids) {
 // Ends a cascade's own transaction: rolled back when a step failed (nResult
 // not 0, and that is the result), otherwise committed, and rolled back if the
 // commit fails.
-int EndCascade(CChannelDb& db, int nResult) {
+int EndCascade(CChannelDb& db, int nResult)
+{
     if (nResult != 0) {
         AbandonTransaction();
         return nResult;
@@ -488,7 +518,8 @@ int EndCascade(CChannelDb& db, int nResult) {
 
 }  // namespace
 
-void DbFailNextRecordAllocation() {
+void DbFailNextRecordAllocation()
+{
     g_bFailNextAlloc = true;
 }
 
@@ -496,22 +527,26 @@ CChannelDb::~CChannelDb() = default;
 
 // --- Transactions and the schema check ------------------------------------
 
-int CChannelDb::BeginTransaction() {
+int CChannelDb::BeginTransaction()
+{
     int rc = Exec("BEGIN");
     return rc == SQLITE_OK ? 0 : Failed(rc);
 }
 
-int CChannelDb::CommitTransaction() {
+int CChannelDb::CommitTransaction()
+{
     int rc = Exec("COMMIT");
     return rc == SQLITE_OK ? 0 : Failed(rc);
 }
 
-int CChannelDb::RollbackTransaction() {
+int CChannelDb::RollbackTransaction()
+{
     int rc = Exec("ROLLBACK");
     return rc == SQLITE_OK ? 0 : Failed(rc);
 }
 
-bool CChannelDb::RunTransaction(const std::function<bool()>& batch) {
+bool CChannelDb::RunTransaction(const std::function<bool()>& batch)
+{
     if (BeginTransaction() < 0) {
         return false;
     }
@@ -522,18 +557,20 @@ bool CChannelDb::RunTransaction(const std::function<bool()>& batch) {
     return true;
 }
 
-int CChannelDb::ReadSchemaRevision() {
+int CChannelDb::ReadSchemaRevision()
+{
     int nRows = 0;
     int nCols = 0;
     std::string strStored;
-    int rc = Query("select value from options where name='schema_revision'", {}, [&](const Row& row) {
-        if (nRows++ == 0) {
-            nCols = row.Columns();
-            const char* psz = row.Text(0);
-            strStored = psz != nullptr ? psz : "";
-        }
-        return true;
-    });
+    int rc = Query("select value from options where name='schema_revision'", {},
+                   [&](const Row& row) {
+                       if (nRows++ == 0) {
+                           nCols = row.Columns();
+                           const char* psz = row.Text(0);
+                           strStored = psz != nullptr ? psz : "";
+                       }
+                       return true;
+                   });
     if (rc != SQLITE_OK) {
         DbDiagnostic("sqlite3 error : %d\n", rc);
         return 1;
@@ -554,9 +591,10 @@ int CChannelDb::ReadSchemaRevision() {
 
 // --- Satellites ----------------------------------------------------------
 
-int CChannelDb::ListSatellites(SatRecord** ppList) {
-    return ListQuery("SELECT SAT_ID, Name, position, SAT_seq FROM SATInfo ORDER BY SAT_seq", {}, ppList,
-                     [](const Row& row, SatRecord* p) {
+int CChannelDb::ListSatellites(SatRecord** ppList)
+{
+    return ListQuery("SELECT SAT_ID, Name, position, SAT_seq FROM SATInfo ORDER BY SAT_seq", {},
+                     ppList, [](const Row& row, SatRecord* p) {
                          p->SAT_ID = row.I32(0);
                          row.Name(1, p->Name, kNameLen);
                          p->position = row.I32(2);
@@ -564,31 +602,38 @@ int CChannelDb::ListSatellites(SatRecord** ppList) {
                      });
 }
 
-int CChannelDb::GetSatellite(uint16_t nSatId, SatRecord* pRec) {
+int CChannelDb::GetSatellite(uint16_t nSatId, SatRecord* pRec)
+{
     int rc = SQLITE_OK;
-    int nRows = SingleQuery("SELECT * FROM SATInfo WHERE SAT_ID = ?", {Int(nSatId)}, pRec, ReadSatellite, &rc);
+    int nRows = SingleQuery("SELECT * FROM SATInfo WHERE SAT_ID = ?", {Int(nSatId)}, pRec,
+                            ReadSatellite, &rc);
     if (rc != SQLITE_OK) {
         return Failed(rc);
     }
     return nRows > 0 ? 1 : 0;
 }
 
-int CChannelDb::InsertSatellite(const SatRecord& rec) {
+int CChannelDb::InsertSatellite(const SatRecord& rec)
+{
     int rc = Exec("INSERT INTO SATInfo  values( ?, ?, ?, ?, ?, ?, ?, ?)",
-                  {Int(rec.SAT_ID), Field(rec.Name, kNameLen), Int(rec.posi_index), Int(rec.posi_index_org),
-                   Int(rec.SAT_seq), Int(rec.position), Int(rec.position_org), Int(rec.added)});
+                  {Int(rec.SAT_ID), Field(rec.Name, kNameLen), Int(rec.posi_index),
+                   Int(rec.posi_index_org), Int(rec.SAT_seq), Int(rec.position),
+                   Int(rec.position_org), Int(rec.added)});
     return rc == SQLITE_OK ? 0 : Failed(rc);
 }
 
-int CChannelDb::UpdateSatellite(uint16_t nSatId, const SatRecord& rec) {
+int CChannelDb::UpdateSatellite(uint16_t nSatId, const SatRecord& rec)
+{
     int rc = Exec("update satinfo set Name = ?, posi_index = ?, posi_index_org = ?, SAT_seq = ?, "
                   "position = ?, position_org = ?, added = ? where sat_id = ?",
-                  {Field(rec.Name, kNameLen), Int(rec.posi_index), Int(rec.posi_index_org), Int(rec.SAT_seq),
-                   Int(rec.position), Int(rec.position_org), Int(rec.added), Int(nSatId)});
+                  {Field(rec.Name, kNameLen), Int(rec.posi_index), Int(rec.posi_index_org),
+                   Int(rec.SAT_seq), Int(rec.position), Int(rec.position_org), Int(rec.added),
+                   Int(nSatId)});
     return rc == SQLITE_OK ? 0 : Failed(rc);
 }
 
-int CChannelDb::NextSatelliteId() {
+int CChannelDb::NextSatelliteId()
+{
     int64_t nId = 0;
     bool bFound = false;
     int rc = QueryNumber("SELECT coalesce(max(SAT_ID),0) + 1 FROM SATInfo", {}, &nId, &bFound);
@@ -598,7 +643,8 @@ int CChannelDb::NextSatelliteId() {
     return bFound ? static_cast<int32_t>(nId) : 0;
 }
 
-int CChannelDb::NextSatelliteSeq() {
+int CChannelDb::NextSatelliteSeq()
+{
     int64_t nSeq = 0;
     bool bFound = false;
     int rc = QueryNumber("SELECT coalesce(max(SAT_seq),0) + 1 FROM SATInfo", {}, &nSeq, &bFound);
@@ -608,16 +654,17 @@ int CChannelDb::NextSatelliteSeq() {
     return bFound ? static_cast<int32_t>(nSeq) : 0;
 }
 
-int CChannelDb::DeleteSatellite(uint16_t nSatId) {
+int CChannelDb::DeleteSatellite(uint16_t nSatId)
+{
     int nResult = BeginTransaction();
     if (nResult != 0) {
         // Without our own transaction the cascade could not be undone.
         return nResult;
     }
     static const char* const kDeletes[] = {
-        "Delete FROM SATInfo WHERE SAT_ID = ?",
-        "DELETE FROM NITInfo WHERE SAT_ID = ?",
-        "DELETE FROM LNBInfo WHERE SAT_ID = ?",
+            "Delete FROM SATInfo WHERE SAT_ID = ?",
+            "DELETE FROM NITInfo WHERE SAT_ID = ?",
+            "DELETE FROM LNBInfo WHERE SAT_ID = ?",
     };
     for (const char* pszSql : kDeletes) {
         int rc = Exec(pszSql, {Int(nSatId)});
@@ -644,7 +691,8 @@ int CChannelDb::DeleteSatellite(uint16_t nSatId) {
     return EndCascade(*this, DeleteChannels(*this, channels));
 }
 
-int CChannelDb::SwapSatelliteSeq(uint16_t nSeqA, uint16_t nSeqB) {
+int CChannelDb::SwapSatelliteSeq(uint16_t nSeqA, uint16_t nSeqB)
+{
     // Stop at the first failing step and say so, so that the caller's batch
     // can be rolled back instead of keeping a satellite parked at 2000.
     int rc = Exec("UPDATE SATInfo SET SAT_seq = 2000 WHERE SAT_seq = ?", {Int(nSeqA)});
@@ -659,24 +707,28 @@ int CChannelDb::SwapSatelliteSeq(uint16_t nSeqA, uint16_t nSeqB) {
 
 // --- Transponders --------------------------------------------------------
 
-int CChannelDb::ListTps(uint16_t nSatId, TpRecord** ppList) {
+int CChannelDb::ListTps(uint16_t nSatId, TpRecord** ppList)
+{
     return ListQuery("SELECT * FROM NITInfo WHERE SAT_ID = ?", {Int(nSatId)}, ppList, ReadTp);
 }
 
-int CChannelDb::GetTp(uint16_t nNitId, TpRecord* pRec) {
+int CChannelDb::GetTp(uint16_t nNitId, TpRecord* pRec)
+{
     int rc = SQLITE_OK;
-    int nRows = SingleQuery("SELECT * FROM NITInfo WHERE NIT_ID = ?", {Int(nNitId)}, pRec, ReadTp, &rc);
+    int nRows =
+            SingleQuery("SELECT * FROM NITInfo WHERE NIT_ID = ?", {Int(nNitId)}, pRec, ReadTp, &rc);
     if (rc != SQLITE_OK) {
         return Failed(rc);
     }
     return nRows > 0 ? 1 : 0;
 }
 
-int CChannelDb::GetTpTuning(uint16_t nNitId, TpRecord* pRec) {
+int CChannelDb::GetTpTuning(uint16_t nNitId, TpRecord* pRec)
+{
     TpRecord tuning = *pRec;
     bool bFound = false;
-    int rc = Query("SELECT Symbol_Rate, Frequency, POL FROM NITInfo WHERE NIT_ID = ?", {Int(nNitId)},
-                   [&](const Row& row) {
+    int rc = Query("SELECT Symbol_Rate, Frequency, POL FROM NITInfo WHERE NIT_ID = ?",
+                   {Int(nNitId)}, [&](const Row& row) {
                        if (!bFound) {
                            tuning.symbol_rate = row.I32(0);
                            tuning.frequency = row.I32(1);
@@ -696,7 +748,8 @@ int CChannelDb::GetTpTuning(uint16_t nNitId, TpRecord* pRec) {
     return 0;
 }
 
-int CChannelDb::NextTpId() {
+int CChannelDb::NextTpId()
+{
     int64_t nId = 0;
     bool bFound = false;
     int rc = QueryNumber("SELECT coalesce(max(NIT_ID),0) + 1 FROM NITInfo", {}, &nId, &bFound);
@@ -706,11 +759,14 @@ int CChannelDb::NextTpId() {
     return bFound ? static_cast<int32_t>(nId) : 0;
 }
 
-int CChannelDb::UpdateTp(uint16_t nNitId, const TpRecord& rec) {
-    int rc = Exec("UPDATE NITInfo SET sat_id = ?, symbol_rate = ?, frequency = ?, fec = ?, pol = ?, drift = ?, "
+int CChannelDb::UpdateTp(uint16_t nNitId, const TpRecord& rec)
+{
+    int rc = Exec("UPDATE NITInfo SET sat_id = ?, symbol_rate = ?, frequency = ?, fec = ?, pol = "
+                  "?, drift = ?, "
                   "ts_id = ?, network_id = ?, package_id = ? WHERE nit_id = ?",
-                  {Int(rec.SAT_ID), Int(rec.symbol_rate), Int(rec.frequency), Int(rec.fec), Int(rec.pol),
-                   Int(rec.drift), Int(rec.ts_id), Int(rec.network_id), Int(rec.package_id), Int(nNitId)});
+                  {Int(rec.SAT_ID), Int(rec.symbol_rate), Int(rec.frequency), Int(rec.fec),
+                   Int(rec.pol), Int(rec.drift), Int(rec.ts_id), Int(rec.network_id),
+                   Int(rec.package_id), Int(nNitId)});
     if (rc != SQLITE_OK) {
         DbDiagnostic("sqlite3 error: %d\n", rc);
         return -rc;
@@ -718,7 +774,8 @@ int CChannelDb::UpdateTp(uint16_t nNitId, const TpRecord& rec) {
     return 0;
 }
 
-int CChannelDb::InsertTp(TpRecord* pRec) {
+int CChannelDb::InsertTp(TpRecord* pRec)
+{
     int64_t nId = 0;
     bool bFound = false;
     int rc = QueryNumber("SELECT coalesce(max(nit_id),0)+1 FROM NITInfo", {}, &nId, &bFound);
@@ -732,8 +789,9 @@ int CChannelDb::InsertTp(TpRecord* pRec) {
     pRec->NIT_ID = static_cast<int32_t>(nId);
     const TpRecord& rec = *pRec;
     rc = Exec("INSERT INTO NITInfo values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-              {Int(rec.NIT_ID), Int(rec.SAT_ID), Int(rec.symbol_rate), Int(rec.frequency), Int(rec.fec),
-               Int(rec.pol), Int(rec.drift), Int(rec.ts_id), Int(rec.network_id), Int(rec.package_id)});
+              {Int(rec.NIT_ID), Int(rec.SAT_ID), Int(rec.symbol_rate), Int(rec.frequency),
+               Int(rec.fec), Int(rec.pol), Int(rec.drift), Int(rec.ts_id), Int(rec.network_id),
+               Int(rec.package_id)});
     if (rc != SQLITE_OK) {
         DbDiagnostic("sqlite3 error (%d)\n", rc);
         return -rc;
@@ -741,7 +799,8 @@ int CChannelDb::InsertTp(TpRecord* pRec) {
     return 0;
 }
 
-int CChannelDb::DeleteTp(uint16_t nNitId) {
+int CChannelDb::DeleteTp(uint16_t nNitId)
+{
     int nResult = BeginTransaction();
     if (nResult != 0) {
         return nResult;
@@ -767,102 +826,125 @@ int CChannelDb::DeleteTp(uint16_t nNitId) {
 
 // --- LNB settings --------------------------------------------------------
 
-int CChannelDb::ListLnbs(uint16_t nTunerId, LnbRecord** ppList) {
+int CChannelDb::ListLnbs(uint16_t nTunerId, LnbRecord** ppList)
+{
     return ListQuery("SELECT * FROM LNBInfo WHERE Tuner_ID = ?", {Int(nTunerId)}, ppList, ReadLnb);
 }
 
-int CChannelDb::DeleteAllLnbs() {
+int CChannelDb::DeleteAllLnbs()
+{
     int rc = Exec("Delete FROM LNBInfo");
     return rc == SQLITE_OK ? 0 : Failed(rc);
 }
 
-int CChannelDb::InsertLnb(const LnbRecord& rec) {
+int CChannelDb::InsertLnb(const LnbRecord& rec)
+{
     int rc = Exec("INSERT INTO LNBInfo  VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                   {Int(rec.Tuner_ID), Int(rec.connection), Int(rec.SAT_ID), Int(rec.lo_freq),
-                   Int(rec.lo_freq_high), Int(rec.lnb_type), Int(rec.motor_diseqc), Int(rec.diseqc10),
-                   Int(rec.diseqc11), Int(rec.tone22k), Int(rec.tp_nit_id)});
+                   Int(rec.lo_freq_high), Int(rec.lnb_type), Int(rec.motor_diseqc),
+                   Int(rec.diseqc10), Int(rec.diseqc11), Int(rec.tone22k), Int(rec.tp_nit_id)});
     return rc == SQLITE_OK ? 0 : Failed(rc);
 }
 
 // --- Channels ------------------------------------------------------------
 
-int CChannelDb::ListChannels(ChannelRecord** ppList) {
-    return ListQuery("SELECT * FROM ChannelInfo WHERE ch_id < 20000 ORDER BY ch_order ASC", {}, ppList,
-                     ReadChannel);
+int CChannelDb::ListChannels(ChannelRecord** ppList)
+{
+    return ListQuery("SELECT * FROM ChannelInfo WHERE ch_id < 20000 ORDER BY ch_order ASC", {},
+                     ppList, ReadChannel);
 }
 
-int CChannelDb::GetChannel(uint16_t nChId, ChannelRecord* pRec) {
+int CChannelDb::GetChannel(uint16_t nChId, ChannelRecord* pRec)
+{
     int rc = SQLITE_OK;
-    int nRows = SingleQuery("SELECT * FROM ChannelInfo WHERE CH_ID = ?", {Int(nChId)}, pRec, ReadChannel, &rc);
+    int nRows = SingleQuery("SELECT * FROM ChannelInfo WHERE CH_ID = ?", {Int(nChId)}, pRec,
+                            ReadChannel, &rc);
     if (rc != SQLITE_OK) {
         return Failed(rc);
     }
     return nRows > 0 ? 1 : 0;
 }
 
-int CChannelDb::UpdateChannel(uint16_t nChId, const ChannelRecord& rec) {
+int CChannelDb::UpdateChannel(uint16_t nChId, const ChannelRecord& rec)
+{
     int rc;
     if (g_bChannelSdt) {
-        rc = Exec("UPDATE channelinfo SET ch_seq = ?, name = ?, nit_id = ?, pg_id = ?, sat_id = ?, cas_type = ?, "
-                  "media_mode = ?, video_pid = ?, audio_pid = ?, pcr_pid = ?, pmt_pid = ?, pch_id = ?, "
-                  "tuner_id = ?, audio_mode = ?, lock = ?, hide = ?, day = ?, SDT_ID = ? WHERE ch_id = ?",
-                  {Int(rec.ch_seq), Field(rec.name, kNameLen), Int(rec.nit_id), Int(rec.pg_id), Int(rec.sat_id),
-                   Int(rec.cas_type), Int(rec.media_mode), Int(rec.video_pid), Int(rec.audio_pid),
-                   Int(rec.pcr_pid), Int(rec.pmt_pid), Int(rec.pch_id), Int(rec.tuner_id), Int(rec.audio_mode),
-                   Int(rec.lock), Int(rec.hide), Int(rec.day), Int(rec.SDT_ID), Int(nChId)});
+        rc = Exec("UPDATE channelinfo SET ch_seq = ?, name = ?, nit_id = ?, pg_id = ?, sat_id = ?, "
+                  "cas_type = ?, "
+                  "media_mode = ?, video_pid = ?, audio_pid = ?, pcr_pid = ?, pmt_pid = ?, pch_id "
+                  "= ?, "
+                  "tuner_id = ?, audio_mode = ?, lock = ?, hide = ?, day = ?, SDT_ID = ? WHERE "
+                  "ch_id = ?",
+                  {Int(rec.ch_seq), Field(rec.name, kNameLen), Int(rec.nit_id), Int(rec.pg_id),
+                   Int(rec.sat_id), Int(rec.cas_type), Int(rec.media_mode), Int(rec.video_pid),
+                   Int(rec.audio_pid), Int(rec.pcr_pid), Int(rec.pmt_pid), Int(rec.pch_id),
+                   Int(rec.tuner_id), Int(rec.audio_mode), Int(rec.lock), Int(rec.hide),
+                   Int(rec.day), Int(rec.SDT_ID), Int(nChId)});
     } else {
-        rc = Exec("UPDATE channelinfo SET ch_seq = ?, name = ?, nit_id = ?, pg_id = ?, sat_id = ?, cas_type = ?, "
-                  "media_mode = ?, video_pid = ?, audio_pid = ?, pcr_pid = ?, pmt_pid = ?, pch_id = ?, "
+        rc = Exec("UPDATE channelinfo SET ch_seq = ?, name = ?, nit_id = ?, pg_id = ?, sat_id = ?, "
+                  "cas_type = ?, "
+                  "media_mode = ?, video_pid = ?, audio_pid = ?, pcr_pid = ?, pmt_pid = ?, pch_id "
+                  "= ?, "
                   "tuner_id = ?, audio_mode = ?, lock = ?, hide = ?, day = ? WHERE ch_id = ?",
-                  {Int(rec.ch_seq), Field(rec.name, kNameLen), Int(rec.nit_id), Int(rec.pg_id), Int(rec.sat_id),
-                   Int(rec.cas_type), Int(rec.media_mode), Int(rec.video_pid), Int(rec.audio_pid),
-                   Int(rec.pcr_pid), Int(rec.pmt_pid), Int(rec.pch_id), Int(rec.tuner_id), Int(rec.audio_mode),
-                   Int(rec.lock), Int(rec.hide), Int(rec.day), Int(nChId)});
+                  {Int(rec.ch_seq), Field(rec.name, kNameLen), Int(rec.nit_id), Int(rec.pg_id),
+                   Int(rec.sat_id), Int(rec.cas_type), Int(rec.media_mode), Int(rec.video_pid),
+                   Int(rec.audio_pid), Int(rec.pcr_pid), Int(rec.pmt_pid), Int(rec.pch_id),
+                   Int(rec.tuner_id), Int(rec.audio_mode), Int(rec.lock), Int(rec.hide),
+                   Int(rec.day), Int(nChId)});
     }
     return rc == SQLITE_OK ? 0 : Failed(rc);
 }
 
-int CChannelDb::InsertChannel(const ChannelRecord& rec) {
+int CChannelDb::InsertChannel(const ChannelRecord& rec)
+{
     int rc;
     if (g_bChannelSdt) {
-        rc = Exec("INSERT INTO ChannelInfo values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                  {Int(rec.ch_id), Int(rec.ch_seq), Field(rec.name, kNameLen), Int(rec.nit_id), Int(rec.pg_id),
-                   Int(rec.sat_id), Int(rec.cas_type), Int(rec.media_mode), Int(rec.video_pid),
-                   Int(rec.audio_pid), Int(rec.pcr_pid), Int(rec.pmt_pid), Int(rec.pch_id), Int(rec.tuner_id),
-                   Int(rec.audio_mode), Int(rec.lock), Int(rec.hide), Int(rec.day), Int(rec.ch_order),
-                   Int(rec.SDT_ID)});
+        rc = Exec("INSERT INTO ChannelInfo values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                  "?, ?, ?, ?)",
+                  {Int(rec.ch_id),     Int(rec.ch_seq),     Field(rec.name, kNameLen),
+                   Int(rec.nit_id),    Int(rec.pg_id),      Int(rec.sat_id),
+                   Int(rec.cas_type),  Int(rec.media_mode), Int(rec.video_pid),
+                   Int(rec.audio_pid), Int(rec.pcr_pid),    Int(rec.pmt_pid),
+                   Int(rec.pch_id),    Int(rec.tuner_id),   Int(rec.audio_mode),
+                   Int(rec.lock),      Int(rec.hide),       Int(rec.day),
+                   Int(rec.ch_order),  Int(rec.SDT_ID)});
     } else {
-        rc = Exec("INSERT INTO ChannelInfo values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                  {Int(rec.ch_id), Int(rec.ch_seq), Field(rec.name, kNameLen), Int(rec.nit_id), Int(rec.pg_id),
-                   Int(rec.sat_id), Int(rec.cas_type), Int(rec.media_mode), Int(rec.video_pid),
-                   Int(rec.audio_pid), Int(rec.pcr_pid), Int(rec.pmt_pid), Int(rec.pch_id), Int(rec.tuner_id),
-                   Int(rec.audio_mode), Int(rec.lock), Int(rec.hide), Int(rec.day), Int(rec.ch_order)});
+        rc = Exec("INSERT INTO ChannelInfo values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                  "?, ?, ?)",
+                  {Int(rec.ch_id), Int(rec.ch_seq), Field(rec.name, kNameLen), Int(rec.nit_id),
+                   Int(rec.pg_id), Int(rec.sat_id), Int(rec.cas_type), Int(rec.media_mode),
+                   Int(rec.video_pid), Int(rec.audio_pid), Int(rec.pcr_pid), Int(rec.pmt_pid),
+                   Int(rec.pch_id), Int(rec.tuner_id), Int(rec.audio_mode), Int(rec.lock),
+                   Int(rec.hide), Int(rec.day), Int(rec.ch_order)});
     }
     return rc == SQLITE_OK ? 0 : Failed(rc);
 }
 
-int CChannelDb::NextChannelId() {
+int CChannelDb::NextChannelId()
+{
     int64_t nId = 0;
     bool bFound = false;
-    int rc = QueryNumber("select coalesce(max(ch_id), 0) + 1 from channelinfo where ch_id < 20000", {}, &nId,
-                         &bFound);
+    int rc = QueryNumber("select coalesce(max(ch_id), 0) + 1 from channelinfo where ch_id < 20000",
+                         {}, &nId, &bFound);
     if (rc != SQLITE_OK) {
         return Failed(rc);
     }
     return bFound ? static_cast<int32_t>(nId) : 1;
 }
 
-int CChannelDb::DeleteAllChannels() {
+int CChannelDb::DeleteAllChannels()
+{
     int rc = Exec("DELETE FROM ChannelInfo");
     return rc == SQLITE_OK ? 0 : Failed(rc);
 }
 
-int CChannelDb::DeleteChannel(uint16_t nChId) {
+int CChannelDb::DeleteChannel(uint16_t nChId)
+{
     static const char* const kDeletes[] = {
-        "DELETE FROM ChannelInfo WHERE ch_id = ?",
-        "DELETE FROM ScheduleInfo WHERE ch_id = ?",
-        "DELETE FROM ScrambleInfo WHERE ch_id = ?",
-        "DELETE FROM FAVListInfo WHERE ch_id = ?",
+            "DELETE FROM ChannelInfo WHERE ch_id = ?",
+            "DELETE FROM ScheduleInfo WHERE ch_id = ?",
+            "DELETE FROM ScrambleInfo WHERE ch_id = ?",
+            "DELETE FROM FAVListInfo WHERE ch_id = ?",
     };
     for (const char* pszSql : kDeletes) {
         int rc = Exec(pszSql, {Int(nChId)});
@@ -875,29 +957,33 @@ int CChannelDb::DeleteChannel(uint16_t nChId) {
 
 // --- Providers -----------------------------------------------------------
 
-int CChannelDb::InsertProvider(const ProviderRecord& rec) {
+int CChannelDb::InsertProvider(const ProviderRecord& rec)
+{
     int rc = Exec("INSERT INTO SDTInfo values (?, ? )",
                   {Int(rec.SDT_ID), Field(rec.provider_name, kProviderNameLen)});
     return rc == SQLITE_OK ? 0 : Failed(rc);
 }
 
-int CChannelDb::FindProvider(const char* pszName, ProviderRecord* pRec) {
+int CChannelDb::FindProvider(const char* pszName, ProviderRecord* pRec)
+{
     int rc = SQLITE_OK;
-    int nRows = SingleQuery("SELECT * FROM SDTInfo WHERE provider_name = ?", {Text(pszName)}, pRec, ReadProvider,
-                            &rc);
+    int nRows = SingleQuery("SELECT * FROM SDTInfo WHERE provider_name = ?", {Text(pszName)}, pRec,
+                            ReadProvider, &rc);
     if (rc != SQLITE_OK) {
         return Failed(rc);
     }
     return nRows;
 }
 
-int CChannelDb::GetProvider(uint16_t nSdtId, ProviderRecord* pRec) {
+int CChannelDb::GetProvider(uint16_t nSdtId, ProviderRecord* pRec)
+{
     int rc = SQLITE_OK;
     SingleQuery("SELECT * FROM SDTInfo WHERE SDT_ID = ?", {Int(nSdtId)}, pRec, ReadProvider, &rc);
     return rc == SQLITE_OK ? 0 : Failed(rc);
 }
 
-int CChannelDb::NextProviderId() {
+int CChannelDb::NextProviderId()
+{
     int64_t nId = 0;
     bool bFound = false;
     int rc = QueryNumber("select coalesce(max(sdt_id), 0 ) +1 from sdtinfo", {}, &nId, &bFound);
@@ -909,7 +995,8 @@ int CChannelDb::NextProviderId() {
 
 // --- Favourite groups ----------------------------------------------------
 
-int CChannelDb::ListFavGroups(FavGroupRecord** ppList) {
+int CChannelDb::ListFavGroups(FavGroupRecord** ppList)
+{
     return ListQuery("SELECT * FROM FAVGRPInfo order by FAVGRP_Seq", {}, ppList,
                      [](const Row& row, FavGroupRecord* p) {
                          p->FAVGRP_ID = row.U16(0);
@@ -918,7 +1005,8 @@ int CChannelDb::ListFavGroups(FavGroupRecord** ppList) {
                      });
 }
 
-int CChannelDb::InsertFavGroup(const char* pszName) {
+int CChannelDb::InsertFavGroup(const char* pszName)
+{
     int64_t nId = 0;
     bool bFound = false;
     int rc = QueryNumber("SELECT coalesce(max(FAVGRP_ID),0)+1 FROM FAVGRPInfo", {}, &nId, &bFound);
@@ -928,7 +1016,8 @@ int CChannelDb::InsertFavGroup(const char* pszName) {
     if (!bFound) {
         nId = 1;
     }
-    rc = Exec("INSERT INTO FAVGRPInfo values (?, ?, (SELECT coalesce(max(FAVGRP_Seq),0)+1 FROM FAVGRPInfo))",
+    rc = Exec("INSERT INTO FAVGRPInfo values (?, ?, (SELECT coalesce(max(FAVGRP_Seq),0)+1 FROM "
+              "FAVGRPInfo))",
               {Int(static_cast<int32_t>(nId)), Text(pszName)});
     if (rc != SQLITE_OK) {
         return Failed(rc);
@@ -936,12 +1025,15 @@ int CChannelDb::InsertFavGroup(const char* pszName) {
     return static_cast<int32_t>(nId);
 }
 
-int CChannelDb::RenameFavGroup(const char* pszName, uint16_t nGrpId) {
-    int rc = Exec("UPDATE FAVGRPInfo SET name = ? WHERE favgrp_id = ?", {Text(pszName), Int(nGrpId)});
+int CChannelDb::RenameFavGroup(const char* pszName, uint16_t nGrpId)
+{
+    int rc = Exec("UPDATE FAVGRPInfo SET name = ? WHERE favgrp_id = ?",
+                  {Text(pszName), Int(nGrpId)});
     return rc == SQLITE_OK ? 0 : Failed(rc);
 }
 
-int CChannelDb::DeleteFavGroup(uint16_t nGrpId) {
+int CChannelDb::DeleteFavGroup(uint16_t nGrpId)
+{
     int rc = Exec("DELETE FROM FAVGRPInfo WHERE favgrp_id = ?", {Int(nGrpId)});
     if (rc == SQLITE_OK) {
         rc = Exec("DELETE FROM FAVListInfo WHERE favgrp_id = ?", {Int(nGrpId)});
@@ -949,18 +1041,21 @@ int CChannelDb::DeleteFavGroup(uint16_t nGrpId) {
     return rc == SQLITE_OK ? 0 : Failed(rc);
 }
 
-int CChannelDb::SwapFavGroupSeq(uint16_t nGrpIdA, uint16_t nGrpIdB) {
+int CChannelDb::SwapFavGroupSeq(uint16_t nGrpIdA, uint16_t nGrpIdB)
+{
     int64_t nSeqA = 0;
     int64_t nSeqB = 0;
     bool bFound = false;
-    int rc = QueryNumber("SELECT FAVGRP_Seq FROM FAVGRPInfo WHERE Favgrp_id = ?", {Int(nGrpIdA)}, &nSeqA, &bFound);
+    int rc = QueryNumber("SELECT FAVGRP_Seq FROM FAVGRPInfo WHERE Favgrp_id = ?", {Int(nGrpIdA)},
+                         &nSeqA, &bFound);
     if (rc != SQLITE_OK) {
         return -rc;
     }
     if (!bFound) {
         return -kNoRowCode;
     }
-    rc = QueryNumber("SELECT FAVGRP_Seq FROM FAVGRPInfo WHERE Favgrp_id = ?", {Int(nGrpIdB)}, &nSeqB, &bFound);
+    rc = QueryNumber("SELECT FAVGRP_Seq FROM FAVGRPInfo WHERE Favgrp_id = ?", {Int(nGrpIdB)},
+                     &nSeqB, &bFound);
     if (rc != SQLITE_OK) {
         return -rc;
     }
@@ -981,24 +1076,27 @@ int CChannelDb::SwapFavGroupSeq(uint16_t nGrpIdA, uint16_t nGrpIdB) {
 
 // --- Favourite lists -----------------------------------------------------
 
-int CChannelDb::ListFavList(uint16_t nGrpId, FavListRecord** ppList) {
+int CChannelDb::ListFavList(uint16_t nGrpId, FavListRecord** ppList)
+{
     return ListQuery(
-        "SELECT * FROM FAVListInfo WHERE FAVGRP_ID = ? ORDER BY favlist_seq", {Int(nGrpId)}, ppList,
-        [](const Row& row, FavListRecord* p) {
-            p->FAVGRP_ID = row.I32(0);
-            p->FAVList_ID = row.I32(1);
-            row.Name(2, p->Name, kNameLen);
-            p->favlist_seq = row.I32(3);
-            p->CH_ID = row.I32(4);
-            p->col5 = row.I32(5);
-        },
-        false);
+            "SELECT * FROM FAVListInfo WHERE FAVGRP_ID = ? ORDER BY favlist_seq", {Int(nGrpId)},
+            ppList,
+            [](const Row& row, FavListRecord* p) {
+                p->FAVGRP_ID = row.I32(0);
+                p->FAVList_ID = row.I32(1);
+                row.Name(2, p->Name, kNameLen);
+                p->favlist_seq = row.I32(3);
+                p->CH_ID = row.I32(4);
+                p->col5 = row.I32(5);
+            },
+            false);
 }
 
-int CChannelDb::AddToFavList(uint16_t nChId, uint16_t nGrpId) {
+int CChannelDb::AddToFavList(uint16_t nChId, uint16_t nGrpId)
+{
     int nRows = 0;
-    int rc = Query("SELECT CH_ID FROM favlistinfo WHERE favgrp_id = ? and CH_ID = ?", {Int(nGrpId), Int(nChId)},
-                   [&](const Row&) {
+    int rc = Query("SELECT CH_ID FROM favlistinfo WHERE favgrp_id = ? and CH_ID = ?",
+                   {Int(nGrpId), Int(nChId)}, [&](const Row&) {
                        ++nRows;
                        return true;
                    });
@@ -1008,14 +1106,16 @@ int CChannelDb::AddToFavList(uint16_t nChId, uint16_t nGrpId) {
     if (nRows > 0) {
         return 1;
     }
-    rc = Exec("INSERT INTO favlistinfo VALUES (?1, (SELECT coalesce(max(favlist_id),0)+1 FROM favlistinfo), "
+    rc = Exec("INSERT INTO favlistinfo VALUES (?1, (SELECT coalesce(max(favlist_id),0)+1 FROM "
+              "favlistinfo), "
               "(SELECT name FROM channelinfo WHERE ch_id = ?2), "
               "(SELECT coalesce(max(favlist_seq),0)+1 FROM favlistinfo), ?2, 0, 1)",
               {Int(nGrpId), Int(nChId)});
     return rc == SQLITE_OK ? 0 : Failed(rc);
 }
 
-int CChannelDb::FindFavListEntry(uint16_t nChId, uint16_t nGrpId) {
+int CChannelDb::FindFavListEntry(uint16_t nChId, uint16_t nGrpId)
+{
     int64_t nListId = 0;
     bool bFound = false;
     int rc = QueryNumber("SELECT FAVList_ID FROM favlistinfo WHERE favgrp_id = ? and CH_ID = ?",
@@ -1027,24 +1127,28 @@ int CChannelDb::FindFavListEntry(uint16_t nChId, uint16_t nGrpId) {
     return bFound ? static_cast<int32_t>(nListId) : 0;
 }
 
-int CChannelDb::DeleteFavListEntry(uint16_t nGrpId, uint16_t nListId) {
-    int rc = Exec("DELETE FROM FAVListInfo WHERE favgrp_id = ? and favlist_id = ?", {Int(nGrpId), Int(nListId)});
+int CChannelDb::DeleteFavListEntry(uint16_t nGrpId, uint16_t nListId)
+{
+    int rc = Exec("DELETE FROM FAVListInfo WHERE favgrp_id = ? and favlist_id = ?",
+                  {Int(nGrpId), Int(nListId)});
     return rc == SQLITE_OK ? 0 : Failed(rc);
 }
 
-int CChannelDb::SwapFavListSeq(uint16_t nListIdA, uint16_t nListIdB) {
+int CChannelDb::SwapFavListSeq(uint16_t nListIdA, uint16_t nListIdB)
+{
     int64_t nSeqA = 0;
     int64_t nSeqB = 0;
     bool bFound = false;
-    int rc = QueryNumber("SELECT favlist_seq FROM FAVListInfo WHERE favlist_id = ?", {Int(nListIdA)}, &nSeqA,
-                         &bFound);
+    int rc = QueryNumber("SELECT favlist_seq FROM FAVListInfo WHERE favlist_id = ?",
+                         {Int(nListIdA)}, &nSeqA, &bFound);
     if (rc != SQLITE_OK) {
         return -rc;
     }
     if (!bFound) {
         return -kNoRowCode;
     }
-    rc = QueryNumber("SELECT favlist_seq FROM FAVListInfo WHERE favlist_id = ?", {Int(nListIdB)}, &nSeqB, &bFound);
+    rc = QueryNumber("SELECT favlist_seq FROM FAVListInfo WHERE favlist_id = ?", {Int(nListIdB)},
+                     &nSeqB, &bFound);
     if (rc != SQLITE_OK) {
         return -rc;
     }
@@ -1060,28 +1164,31 @@ int CChannelDb::SwapFavListSeq(uint16_t nListIdA, uint16_t nListIdB) {
     return -rc;
 }
 
-int CChannelDb::RenameFavListChannel(uint16_t nChId, const char* pszName) {
+int CChannelDb::RenameFavListChannel(uint16_t nChId, const char* pszName)
+{
     int rc = Exec("UPDATE FAVListInfo SET Name = ? WHERE ch_id = ?", {Text(pszName), Int(nChId)});
     return rc == SQLITE_OK ? 0 : Failed(rc);
 }
 
 // --- Options -------------------------------------------------------------
 
-int CChannelDb::GetOptions(OptionRecord* pRec, uint16_t nOptionId) {
+int CChannelDb::GetOptions(OptionRecord* pRec, uint16_t nOptionId)
+{
     OptionRecord rec = *pRec;
     int nRows = 0;
-    int rc = Query("SELECT * FROM OptionInfo WHERE option_id = ?", {Int(nOptionId)}, [&](const Row& row) {
-        if (nRows++ == 0) {
-            ReadCommonOptions(row, &rec);
-            // The wide fields come only from a wide row, and only for the
-            // target that has them; otherwise they keep what they held.
-            if (g_nTarget == kTargetVeyra400 && row.Columns() >= 26) {
-                rec.hdd_fan = row.U16(24);
-                rec.timeshift_buffer = row.U16(25);
-            }
-        }
-        return true;
-    });
+    int rc = Query("SELECT * FROM OptionInfo WHERE option_id = ?", {Int(nOptionId)},
+                   [&](const Row& row) {
+                       if (nRows++ == 0) {
+                           ReadCommonOptions(row, &rec);
+                           // The wide fields come only from a wide row, and only for the
+                           // target that has them; otherwise they keep what they held.
+                           if (g_nTarget == kTargetVeyra400 && row.Columns() >= 26) {
+                               rec.hdd_fan = row.U16(24);
+                               rec.timeshift_buffer = row.U16(25);
+                           }
+                       }
+                       return true;
+                   });
     if (rc != SQLITE_OK) {
         return Failed(rc);
     }
@@ -1093,31 +1200,41 @@ int CChannelDb::GetOptions(OptionRecord* pRec, uint16_t nOptionId) {
     return 1;
 }
 
-int CChannelDb::SaveOptions(const OptionRecord& rec) {
+int CChannelDb::SaveOptions(const OptionRecord& rec)
+{
     const Param text8 = Field(rec.text8, kOptionTextLen);
     int rc;
     if (g_nTarget == kTargetVeyra400) {
-        rc = Exec("REPLACE INTO OptionInfo values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+        rc = Exec("REPLACE INTO OptionInfo values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                  "?, ?, ?, ?, ?, ?, "
                   "?, ?, ?, ?)",
-                  {Int(rec.option_id), Int(rec.aspect_ratio), Int(rec.banner_timeout), Int(rec.col3),
-                   Int(rec.system_lock), Int(rec.channel_lock), Int(rec.maturity), Int(rec.hide_channel), text8,
-                   Int(rec.col9), Int(rec.col10), Int(rec.menu_language), Int(rec.audio_language), Int(rec.subtitle),
-                   Int(rec.col14), Int(rec.col15), Int(rec.col16), Int(rec.subtitle_language), Int(rec.col18),
-                   Int(rec.col19), Int(rec.col20), Int(rec.timeshift), Int(rec.col22), Int(rec.banner_type),
-                   Int(rec.hdd_fan), Int(rec.timeshift_buffer)});
+                  {Int(rec.option_id),      Int(rec.aspect_ratio),    Int(rec.banner_timeout),
+                   Int(rec.col3),           Int(rec.system_lock),     Int(rec.channel_lock),
+                   Int(rec.maturity),       Int(rec.hide_channel),    text8,
+                   Int(rec.col9),           Int(rec.col10),           Int(rec.menu_language),
+                   Int(rec.audio_language), Int(rec.subtitle),        Int(rec.col14),
+                   Int(rec.col15),          Int(rec.col16),           Int(rec.subtitle_language),
+                   Int(rec.col18),          Int(rec.col19),           Int(rec.col20),
+                   Int(rec.timeshift),      Int(rec.col22),           Int(rec.banner_type),
+                   Int(rec.hdd_fan),        Int(rec.timeshift_buffer)});
     } else {
-        rc = Exec("REPLACE INTO OptionInfo values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+        rc = Exec("REPLACE INTO OptionInfo values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                  "?, ?, ?, ?, ?, ?, "
                   "?, ?)",
-                  {Int(rec.option_id), Int(rec.aspect_ratio), Int(rec.banner_timeout), Int(rec.col3),
-                   Int(rec.system_lock), Int(rec.channel_lock), Int(rec.maturity), Int(rec.hide_channel), text8,
-                   Int(rec.col9), Int(rec.col10), Int(rec.menu_language), Int(rec.audio_language), Int(rec.subtitle),
-                   Int(rec.col14), Int(rec.col15), Int(rec.col16), Int(rec.subtitle_language), Int(rec.col18),
-                   Int(rec.col19), Int(rec.col20), Int(rec.timeshift), Int(rec.col22), Int(rec.banner_type)});
+                  {Int(rec.option_id),      Int(rec.aspect_ratio), Int(rec.banner_timeout),
+                   Int(rec.col3),           Int(rec.system_lock),  Int(rec.channel_lock),
+                   Int(rec.maturity),       Int(rec.hide_channel), text8,
+                   Int(rec.col9),           Int(rec.col10),        Int(rec.menu_language),
+                   Int(rec.audio_language), Int(rec.subtitle),     Int(rec.col14),
+                   Int(rec.col15),          Int(rec.col16),        Int(rec.subtitle_language),
+                   Int(rec.col18),          Int(rec.col19),        Int(rec.col20),
+                   Int(rec.timeshift),      Int(rec.col22),        Int(rec.banner_type)});
     }
     return rc == SQLITE_OK ? 0 : Failed(rc);
 }
 
-int CChannelDb::ResetOptions(OptionRecord* pRec) {
+int CChannelDb::ResetOptions(OptionRecord* pRec)
+{
     OptionRecord defaults;
     std::memset(&defaults, 0, sizeof defaults);
     int nResult = GetOptions(&defaults, 0);

@@ -27,7 +27,7 @@ public:
     // (nothing run), or when the batch returns false or COMMIT fails (then
     // everything is rolled back).
     bool RunTransaction(const std::function<bool()>& batch);
-    int ReadSchemaRevision();   // 0 when the file's revision is the expected one
+    int ReadSchemaRevision();  // 0 when the file's revision is the expected one
 
     // Satellites, transponders, LNB settings.
     int ListSatellites(SatRecord** ppList);

@@ -11,7 +11,8 @@ namespace {
 std::mutex g_diagMutex;
 std::deque<std::string> g_diagLines;
 
-bool TraceToStderr() {
+bool TraceToStderr()
+{
     static const bool bTrace = [] {
         const char* psz = std::getenv("VELMORA_DB_TRACE");
         return psz != nullptr && *psz != '\0';
@@ -21,7 +22,8 @@ bool TraceToStderr() {
 
 }  // namespace
 
-void DbDiagnostic(const char* pszFormat, ...) {
+void DbDiagnostic(const char* pszFormat, ...)
+{
     char szLine[kDbDiagnosticLineMax + 1];
     va_list args;
     va_start(args, pszFormat);
@@ -44,7 +46,8 @@ void DbDiagnostic(const char* pszFormat, ...) {
     }
 }
 
-std::vector<std::string> DbTakeDiagnostics() {
+std::vector<std::string> DbTakeDiagnostics()
+{
     std::lock_guard<std::mutex> lock(g_diagMutex);
     std::vector<std::string> lines;
     try {

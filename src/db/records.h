@@ -16,7 +16,7 @@ struct SatRecord {
     int32_t posi_index;
     int32_t posi_index_org;
     int32_t SAT_seq;
-    int32_t position;      // tenths of a degree, negative = West
+    int32_t position;  // tenths of a degree, negative = West
     int32_t position_org;
     int32_t added;
 };
@@ -26,9 +26,9 @@ struct TpRecord {
     int32_t NIT_ID;
     int32_t SAT_ID;
     int32_t symbol_rate;
-    int32_t frequency;     // kHz
-    int32_t fec;           // 1..5 = 1/2, 2/3, 3/4, 5/6, 7/8
-    int32_t pol;           // 0 vertical, 1 horizontal
+    int32_t frequency;  // kHz
+    int32_t fec;        // 1..5 = 1/2, 2/3, 3/4, 5/6, 7/8
+    int32_t pol;        // 0 vertical, 1 horizontal
     int32_t drift;
     int32_t ts_id;
     int32_t network_id;
@@ -63,17 +63,17 @@ struct ChannelRecord {
 // LNBInfo, 11 columns, plus the unstored valid flag.
 struct LnbRecord {
     uint8_t Tuner_ID;
-    uint8_t connection;    // 0 separated, 1 loop-through
+    uint8_t connection;  // 0 separated, 1 loop-through
     uint16_t SAT_ID;
     uint16_t lo_freq;
     uint16_t lo_freq_high;
-    uint8_t lnb_type;      // 0 C, 1 Ku, 2 universal
+    uint8_t lnb_type;  // 0 C, 1 Ku, 2 universal
     uint8_t motor_diseqc;
     uint8_t diseqc10;
     uint8_t diseqc11;
     uint8_t tone22k;
     uint16_t tp_nit_id;
-    uint8_t valid;         // not stored: 1 for a filled slot
+    uint8_t valid;  // not stored: 1 for a filled slot
 };
 
 // SDTInfo, 2 columns.
@@ -101,7 +101,7 @@ struct FavListRecord {
 
 // OptionInfo, 24 columns, or 26 for Veyra400 (hdd_fan, timeshift_buffer).
 struct OptionRecord {
-    uint16_t option_id;    // 0 defaults row, 1 current row
+    uint16_t option_id;  // 0 defaults row, 1 current row
     uint16_t aspect_ratio;
     uint16_t banner_timeout;
     uint16_t col3;

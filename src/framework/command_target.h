@@ -34,8 +34,8 @@ public:
     virtual ~CommandTarget();
 
     // This target's own table only (no routing).
-    bool DispatchCommand(int id);        // true when a handler ran
-    bool DispatchUpdate(CmdUI& ui);      // true when an update handler ran
+    bool DispatchCommand(int id);    // true when a handler ran
+    bool DispatchUpdate(CmdUI& ui);  // true when an update handler ran
     bool HasCommandHandler(int id) const;
     bool HasUpdateHandler(int id) const;
 

@@ -96,13 +96,14 @@ bool CopyFileAtomically(const QString& source, const QString& target, QString* p
         return Fail(pError, source + QStringLiteral(" is not a regular file"), 0);
     // Renaming a copy over the source itself would swap the file under
     // anyone who has it open (the database connection).
-    if (bTargetExists && targetStat.st_dev == sourceStat.st_dev && targetStat.st_ino == sourceStat.st_ino)
-        return Fail(pError, QStringLiteral("%1 and %2 are the same file").arg(source, finalPath), 0);
+    if (bTargetExists && targetStat.st_dev == sourceStat.st_dev &&
+        targetStat.st_ino == sourceStat.st_ino)
+        return Fail(pError, QStringLiteral("%1 and %2 are the same file").arg(source, finalPath),
+                    0);
 
     const QFileInfo finalInfo(finalPath);
-    QByteArray tempName =
-        QFile::encodeName(finalInfo.absolutePath() + QStringLiteral("/.") + finalInfo.fileName() +
-                          QStringLiteral(".XXXXXX"));
+    QByteArray tempName = QFile::encodeName(finalInfo.absolutePath() + QStringLiteral("/.") +
+                                            finalInfo.fileName() + QStringLiteral(".XXXXXX"));
     Fd out;
     out.fd = ::mkostemp(tempName.data(), O_CLOEXEC);
     if (out.fd < 0)

@@ -41,8 +41,8 @@ bool Document::OnOpenDocument(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        MessageBoxes::Show(QStringLiteral("Cannot open %1.\n%2").arg(QDir::toNativeSeparators(path),
-                                                                    file.errorString()),
+        MessageBoxes::Show(QStringLiteral("Cannot open %1.\n%2")
+                                   .arg(QDir::toNativeSeparators(path), file.errorString()),
                            MbButtons::Ok, MbIcon::Warning);
         return false;
     }
@@ -134,8 +134,8 @@ bool Document::DoSave(const QString& path, bool bReplace)
             if (!m_strDefaultExt.isEmpty() && QFileInfo(initial).suffix().isEmpty())
                 initial += m_strDefaultExt;
         }
-        newName = FileDialogs::GetSaveFileName(GetMainFrame(), QStringLiteral("Save As"), m_strFilter,
-                                               m_strDefaultExt, initial);
+        newName = FileDialogs::GetSaveFileName(GetMainFrame(), QStringLiteral("Save As"),
+                                               m_strFilter, m_strDefaultExt, initial);
         if (newName.isEmpty())
             return false;
     }

@@ -90,8 +90,8 @@ bool Frame::OnCreateClient()
 
 // --- Commands ------------------------------------------------------------------
 
-QAction* Frame::AddCommand(int id, const char* name, const QString& text, const QKeySequence& shortcut,
-                           const QString& prompt)
+QAction* Frame::AddCommand(int id, const char* name, const QString& text,
+                           const QKeySequence& shortcut, const QString& prompt)
 {
     QAction*& action = m_actions[id];
     if (!action) {
@@ -333,7 +333,8 @@ void Frame::SetAppTitle(const QString& title)
 void Frame::OnUpdateFrameTitle()
 {
     QString docTitle = m_pDocument ? m_pDocument->GetTitle() : QString();
-    setWindowTitle(docTitle.isEmpty() ? m_strAppTitle : docTitle + QStringLiteral(" - ") + m_strAppTitle);
+    setWindowTitle(docTitle.isEmpty() ? m_strAppTitle
+                                      : docTitle + QStringLiteral(" - ") + m_strAppTitle);
 }
 
 void Frame::DestroyWindow()

@@ -27,11 +27,16 @@ QString& CurrentCaption()
 QMessageBox::Icon ToQtIcon(MbIcon icon)
 {
     switch (icon) {
-    case MbIcon::Information: return QMessageBox::Information;
-    case MbIcon::Warning: return QMessageBox::Warning;
-    case MbIcon::Error: return QMessageBox::Critical;
-    case MbIcon::Question: return QMessageBox::Question;
-    case MbIcon::None: break;
+    case MbIcon::Information:
+        return QMessageBox::Information;
+    case MbIcon::Warning:
+        return QMessageBox::Warning;
+    case MbIcon::Error:
+        return QMessageBox::Critical;
+    case MbIcon::Question:
+        return QMessageBox::Question;
+    case MbIcon::None:
+        break;
     }
     return QMessageBox::NoIcon;
 }
@@ -42,10 +47,13 @@ int MessageBoxes::DefaultButton(MbButtons buttons)
 {
     switch (buttons) {
     case MbButtons::Ok:
-    case MbButtons::OkCancel: return IDOK;
+    case MbButtons::OkCancel:
+        return IDOK;
     case MbButtons::YesNo:
-    case MbButtons::YesNoCancel: return IDYES;
-    case MbButtons::RetryCancel: return IDRETRY;
+    case MbButtons::YesNoCancel:
+        return IDYES;
+    case MbButtons::RetryCancel:
+        return IDRETRY;
     }
     return IDOK;
 }
@@ -81,11 +89,19 @@ int MessageBoxes::Show(const QString& text, MbButtons buttons, MbIcon icon)
     };
     std::vector<Choice> choices;
     switch (buttons) {
-    case MbButtons::Ok: choices = {{QMessageBox::Ok, IDOK}}; break;
-    case MbButtons::OkCancel: choices = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
-    case MbButtons::YesNo: choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
+    case MbButtons::Ok:
+        choices = {{QMessageBox::Ok, IDOK}};
+        break;
+    case MbButtons::OkCancel:
+        choices = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+        break;
+    case MbButtons::YesNo:
+        choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+        break;
     case MbButtons::YesNoCancel:
-        choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+        choices = {{QMessageBox::Yes, IDYES},
+                   {QMessageBox::No, IDNO},
+                   {QMessageBox::Cancel, IDCANCEL}};
         break;
     case MbButtons::RetryCancel:
         choices = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};

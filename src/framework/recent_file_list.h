@@ -12,9 +12,9 @@ class RecentFileList {
 public:
     explicit RecentFileList(int nSize = 4);
 
-    void Load();                      // from the profile
-    void Add(const QString& path);    // to the top; saved at once
-    void Remove(int nIndex);          // saved at once
+    void Load();                    // from the profile
+    void Add(const QString& path);  // to the top; saved at once
+    void Remove(int nIndex);        // saved at once
     int Size() const { return m_nSize; }
     const QStringList& Files() const { return m_files; }
 

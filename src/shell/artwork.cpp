@@ -145,16 +145,18 @@ void PaintToolbar(QPainter& p, int id)
     switch (id) {
     case ID_FILE_NEW: {
         p.setBrush(Qt::white);
-        p.drawPolygon(QPolygonF({QPointF(7, 3), QPointF(20, 3), QPointF(26, 9), QPointF(26, 29), QPointF(7, 29)}));
+        p.drawPolygon(QPolygonF(
+                {QPointF(7, 3), QPointF(20, 3), QPointF(26, 9), QPointF(26, 29), QPointF(7, 29)}));
         p.drawPolyline(QPolygonF({QPointF(20, 3), QPointF(20, 9), QPointF(26, 9)}));
         break;
     }
     case ID_FILE_OPEN: {
         p.setBrush(QColor(240, 200, 90));
-        p.drawPolygon(QPolygonF({QPointF(3, 8), QPointF(12, 8), QPointF(15, 11), QPointF(27, 11), QPointF(27, 27),
-                                 QPointF(3, 27)}));
+        p.drawPolygon(QPolygonF({QPointF(3, 8), QPointF(12, 8), QPointF(15, 11), QPointF(27, 11),
+                                 QPointF(27, 27), QPointF(3, 27)}));
         p.setBrush(QColor(250, 225, 130));
-        p.drawPolygon(QPolygonF({QPointF(3, 27), QPointF(8, 16), QPointF(31, 16), QPointF(27, 27)}));
+        p.drawPolygon(
+                QPolygonF({QPointF(3, 27), QPointF(8, 16), QPointF(31, 16), QPointF(27, 27)}));
         break;
     }
     case ID_FILE_SAVE: {
@@ -177,10 +179,11 @@ void PaintToolbar(QPainter& p, int id)
         p.drawEllipse(QRectF(23, 24, 3, 3));
         const bool bUp = id == ID_DB_UPLOAD;
         p.setBrush(bUp ? QColor(40, 150, 60) : QColor(200, 80, 40));
-        QPolygonF arrow = bUp ? QPolygonF({QPointF(16, 2), QPointF(25, 11), QPointF(19, 11), QPointF(19, 19),
-                                           QPointF(13, 19), QPointF(13, 11), QPointF(7, 11)})
-                              : QPolygonF({QPointF(16, 19), QPointF(25, 10), QPointF(19, 10), QPointF(19, 2),
-                                           QPointF(13, 2), QPointF(13, 10), QPointF(7, 10)});
+        QPolygonF arrow =
+                bUp ? QPolygonF({QPointF(16, 2), QPointF(25, 11), QPointF(19, 11), QPointF(19, 19),
+                                 QPointF(13, 19), QPointF(13, 11), QPointF(7, 11)})
+                    : QPolygonF({QPointF(16, 19), QPointF(25, 10), QPointF(19, 10), QPointF(19, 2),
+                                 QPointF(13, 2), QPointF(13, 10), QPointF(7, 10)});
         p.drawPolygon(arrow);
         break;
     }
@@ -208,7 +211,8 @@ void PaintToolbar(QPainter& p, int id)
         p.drawText(QRectF(3, 3, 26, 26), Qt::AlignCenter, QStringLiteral("?"));
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -220,11 +224,20 @@ QPixmap DrawNavButtonBitmap(int nBitmapId)
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     switch (nBitmapId) {
-    case IDB_CHANNEL_EDIT: PaintChannelEdit(p); break;
-    case IDB_NIT_EDIT: PaintNitEdit(p); break;
-    case IDB_LNB_EDIT: PaintLnbEdit(p); break;
-    case IDB_SETTING: PaintSetting(p); break;
-    default: break;
+    case IDB_CHANNEL_EDIT:
+        PaintChannelEdit(p);
+        break;
+    case IDB_NIT_EDIT:
+        PaintNitEdit(p);
+        break;
+    case IDB_LNB_EDIT:
+        PaintLnbEdit(p);
+        break;
+    case IDB_SETTING:
+        PaintSetting(p);
+        break;
+    default:
+        break;
     }
     return pixmap;
 }

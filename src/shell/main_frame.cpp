@@ -31,13 +31,16 @@ bool CMainFrame::OnCreate()
     MapUpdate(ID_RENUMBER, [](framework::CmdUI&) {});
 
     // Every command the window knows, with its prompt ("status line\ntooltip").
-    AddCommand(COMMAND(ID_FILE_NEW), QStringLiteral("&New\tCtrl+N"), QKeySequence(QStringLiteral("Ctrl+N")),
+    AddCommand(COMMAND(ID_FILE_NEW), QStringLiteral("&New\tCtrl+N"),
+               QKeySequence(QStringLiteral("Ctrl+N")),
                QStringLiteral("Create a new document\nNew"));
-    AddCommand(COMMAND(ID_FILE_OPEN), QStringLiteral("&Open\tCtrl+O"), QKeySequence(QStringLiteral("Ctrl+O")),
+    AddCommand(COMMAND(ID_FILE_OPEN), QStringLiteral("&Open\tCtrl+O"),
+               QKeySequence(QStringLiteral("Ctrl+O")),
                QStringLiteral("Open an existing document\nOpen"));
     AddCommand(COMMAND(ID_FILE_CLOSE), QStringLiteral("&Close"), {},
                QStringLiteral("Close the active document\nClose"));
-    AddCommand(COMMAND(ID_FILE_SAVE), QStringLiteral("&Save\tCtrl+S"), QKeySequence(QStringLiteral("Ctrl+S")),
+    AddCommand(COMMAND(ID_FILE_SAVE), QStringLiteral("&Save\tCtrl+S"),
+               QKeySequence(QStringLiteral("Ctrl+S")),
                QStringLiteral("Save the active document\nSave"));
     AddCommand(COMMAND(ID_FILE_SAVE_AS), QStringLiteral("Save &As..."), {},
                QStringLiteral("Save the active document with a new name\nSave As"));
@@ -75,7 +78,8 @@ bool CMainFrame::OnCreate()
     // Accelerators that are not on a menu.
     AddCommand(COMMAND(ID_NEXT_PANE), QStringLiteral("Next Pane"), QKeySequence(Qt::Key_F6),
                QStringLiteral("Switch to the next window pane\nNext Pane"));
-    AddCommand(COMMAND(ID_PREV_PANE), QStringLiteral("Previous Pane"), QKeySequence(Qt::SHIFT | Qt::Key_F6),
+    AddCommand(COMMAND(ID_PREV_PANE), QStringLiteral("Previous Pane"),
+               QKeySequence(Qt::SHIFT | Qt::Key_F6),
                QStringLiteral("Switch back to the previous window pane\nPrevious Pane"));
     struct EditKey {
         int id;
@@ -85,14 +89,22 @@ bool CMainFrame::OnCreate()
         QList<QKeySequence> keys;
     };
     const EditKey editKeys[] = {
-        {COMMAND(ID_EDIT_UNDO), "Undo", "Undo the last action\nUndo",
-         {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)}},
-        {COMMAND(ID_EDIT_CUT), "Cut", "Cut the selection and put it on the Clipboard\nCut",
-         {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)}},
-        {COMMAND(ID_EDIT_COPY), "Copy", "Copy the selection and put it on the Clipboard\nCopy",
-         {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}},
-        {COMMAND(ID_EDIT_PASTE), "Paste", "Insert Clipboard contents\nPaste",
-         {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}},
+            {COMMAND(ID_EDIT_UNDO),
+             "Undo",
+             "Undo the last action\nUndo",
+             {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)}},
+            {COMMAND(ID_EDIT_CUT),
+             "Cut",
+             "Cut the selection and put it on the Clipboard\nCut",
+             {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)}},
+            {COMMAND(ID_EDIT_COPY),
+             "Copy",
+             "Copy the selection and put it on the Clipboard\nCopy",
+             {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}},
+            {COMMAND(ID_EDIT_PASTE),
+             "Paste",
+             "Insert Clipboard contents\nPaste",
+             {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}},
     };
     for (const EditKey& key : editKeys) {
         QAction* action = AddCommand(key.id, key.name, QString::fromLatin1(key.text), {},
@@ -109,8 +121,8 @@ bool CMainFrame::OnCreate()
     m_wndToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_wndToolBar->setIconSize(QSize(20, 20));
     m_wndToolBar->setContextMenuPolicy(Qt::PreventContextMenu);
-    for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_DB_UPLOAD, ID_DB_DOWNLOAD, ID_RENUMBER, 0,
-                   ID_APP_ABOUT}) {
+    for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_DB_UPLOAD, ID_DB_DOWNLOAD,
+                   ID_RENUMBER, 0, ID_APP_ABOUT}) {
         if (id == 0) {
             m_wndToolBar->addSeparator();
             continue;
@@ -210,11 +222,18 @@ void CMainFrame::SwitchView(int n)
 
     framework::View* view = nullptr;
     switch (n) {
-    case 0: view = new CSplitterView(doc); break;
+    case 0:
+        view = new CSplitterView(doc);
+        break;
     // Placeholders until the editors' views land: CNITView and CLNBView.
-    case 1: view = new CPlaceholderView(doc, nullptr, CPlaceholderView::Kind::Nit); break;
-    case 2: view = new CPlaceholderView(doc, nullptr, CPlaceholderView::Kind::Lnb); break;
-    default: return;
+    case 1:
+        view = new CPlaceholderView(doc, nullptr, CPlaceholderView::Kind::Nit);
+        break;
+    case 2:
+        view = new CPlaceholderView(doc, nullptr, CPlaceholderView::Kind::Lnb);
+        break;
+    default:
+        return;
     }
 
     SetActiveView(old);

@@ -40,7 +40,8 @@ CMenuBar::CMenuBar(framework::Document* pDocument, QWidget* parent) : View(pDocu
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 12, 4, 12);
     layout->setSpacing(2);
-    m_btnChannelEdit = AddButton(IDC_CHANNEL_EDIT, "IDC_CHANNEL_EDIT", QStringLiteral("Channel Edit"));
+    m_btnChannelEdit =
+            AddButton(IDC_CHANNEL_EDIT, "IDC_CHANNEL_EDIT", QStringLiteral("Channel Edit"));
     m_btnNitEdit = AddButton(IDC_NIT_EDIT, "IDC_NIT_EDIT", QStringLiteral("NIT Edit"));
     m_btnLnbEdit = AddButton(IDC_LNB_EDIT, "IDC_LNB_EDIT", QStringLiteral("LNB Edit"));
     m_btnSetting = AddButton(IDC_SETTING, "IDC_SETTING", QStringLiteral("Setting"));

@@ -7,10 +7,18 @@ CPlaceholderView::CPlaceholderView(framework::Document* pDocument, QWidget* pare
     : View(pDocument, parent), m_kind(kind)
 {
     switch (kind) {
-    case Kind::FavList: setObjectName(QStringLiteral("IDD_FAVLIST_FORM")); break;
-    case Kind::FavGroups: setObjectName(QStringLiteral("IDD_FAVGRP_FORM")); break;
-    case Kind::Nit: setObjectName(QStringLiteral("IDD_NIT_FORM")); break;
-    case Kind::Lnb: setObjectName(QStringLiteral("IDD_LNB_FORM")); break;
+    case Kind::FavList:
+        setObjectName(QStringLiteral("IDD_FAVLIST_FORM"));
+        break;
+    case Kind::FavGroups:
+        setObjectName(QStringLiteral("IDD_FAVGRP_FORM"));
+        break;
+    case Kind::Nit:
+        setObjectName(QStringLiteral("IDD_NIT_FORM"));
+        break;
+    case Kind::Lnb:
+        setObjectName(QStringLiteral("IDD_LNB_FORM"));
+        break;
     }
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -19,9 +27,8 @@ CPlaceholderView::CPlaceholderView(framework::Document* pDocument, QWidget* pare
     setFocusPolicy(Qt::ClickFocus);
 
     if (kind == Kind::Nit || kind == Kind::Lnb) {
-        MapCommand(ID_FILE_CLOSE, [this] {
-            GetDocument()->CloseFromScreen([this] { OnInitialUpdate(); });
-        });
+        MapCommand(ID_FILE_CLOSE,
+                   [this] { GetDocument()->CloseFromScreen([this] { OnInitialUpdate(); }); });
     }
 }
 

@@ -8,7 +8,8 @@
 #include <QResizeEvent>
 #include <QSplitter>
 
-CSplitterView::CSplitterView(framework::Document* pDocument, QWidget* parent) : View(pDocument, parent)
+CSplitterView::CSplitterView(framework::Document* pDocument, QWidget* parent)
+    : View(pDocument, parent)
 {
     setObjectName(QStringLiteral("CSplitterView"));
     setFocusPolicy(Qt::ClickFocus);
@@ -31,7 +32,8 @@ CSplitterView::CSplitterView(framework::Document* pDocument, QWidget* parent) : 
 
     ReloadPanes();
 
-    MapCommand(ID_FILE_CLOSE, [this] { GetDocument()->CloseFromScreen([this] { ReloadPanes(); }); });
+    MapCommand(ID_FILE_CLOSE,
+               [this] { GetDocument()->CloseFromScreen([this] { ReloadPanes(); }); });
 }
 
 CSplitterView::~CSplitterView()

@@ -11,8 +11,8 @@ namespace {
 // Document template string 128: window title, document name (none, so new
 // documents are "Untitled"), file-new name, filter, extension, type id, type
 // name.
-constexpr const char* kDocTemplate =
-    "Zonteq Velmora 1.2.1\n\nVelmo\nDB Edit Files (*.dat)\n.dat\nVelmora.Document\nVelmo Document";
+constexpr const char* kDocTemplate = "Zonteq Velmora 1.2.1\n\nVelmo\nDB Edit Files "
+                                     "(*.dat)\n.dat\nVelmora.Document\nVelmo Document";
 
 QString TemplateField(int n)
 {

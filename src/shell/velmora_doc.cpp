@@ -79,8 +79,8 @@ bool CVelmoraDoc::OpenWorkingCopy(const QString& path)
         return false;
     // No create flag: a working copy that vanished is a failed open, not a
     // new empty database.
-    if (sqlite3_open_v2(QFile::encodeName(workPath).constData(), &g_db, SQLITE_OPEN_READWRITE, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(workPath).constData(), &g_db, SQLITE_OPEN_READWRITE,
+                        nullptr) != SQLITE_OK) {
         CloseDatabase();
         return false;
     }
@@ -110,7 +110,8 @@ bool CVelmoraDoc::OnOpenDocument(const QString& path)
         return true;
     }
 
-    QString text = QStringLiteral("Invalid DB Version file. It must use %s. Confirm the Target Check, please.");
+    QString text = QStringLiteral(
+            "Invalid DB Version file. It must use %s. Confirm the Target Check, please.");
     text.replace(QStringLiteral("%s"), QString::fromLatin1(g_pszExpectedRevision));
     MessageBoxes::Show(text);
     CloseDatabase();
@@ -137,7 +138,7 @@ bool CVelmoraDoc::CopyWorkingCopyTo(const QString& strTarget)
     else if (framework::CopyFileAtomically(m_strWorkPath, strTarget, &error))
         return true;
     MessageBoxes::Show(QStringLiteral("The DB could not be saved to %1.\n%2")
-                           .arg(QDir::toNativeSeparators(strTarget), error),
+                               .arg(QDir::toNativeSeparators(strTarget), error),
                        MbButtons::Ok, MbIcon::Warning);
     return false;
 }
@@ -233,6 +234,8 @@ void CVelmoraDoc::OnSetDevice(int nID)
 
 void CVelmoraDoc::ApplyStoredSettings()
 {
-    OnSetTarget(framework::Profile::GetInt(kSettingSection, QStringLiteral("Target"), ID_TARGET_VEYRA400));
-    OnSetDevice(framework::Profile::GetInt(kSettingSection, QStringLiteral("Device"), ID_DEVICE_USB));
+    OnSetTarget(framework::Profile::GetInt(kSettingSection, QStringLiteral("Target"),
+                                           ID_TARGET_VEYRA400));
+    OnSetDevice(
+            framework::Profile::GetInt(kSettingSection, QStringLiteral("Device"), ID_DEVICE_USB));
 }

@@ -41,10 +41,10 @@ public:
     void OnSetTarget(int nID);
     void OnSetDevice(int nID);
 
-    int m_nTargetCmd = 0;    // command id of the active target
-    int m_nDeviceCmd = 0;    // command id of the transmission device
-    QString m_strWorkPath;   // working copy: m_strFilePath + ".bak"
-    QString m_strFilePath;   // the file the user opened
+    int m_nTargetCmd = 0;   // command id of the active target
+    int m_nDeviceCmd = 0;   // command id of the transmission device
+    QString m_strWorkPath;  // working copy: m_strFilePath + ".bak"
+    QString m_strFilePath;  // the file the user opened
     CChannelDb m_db;
 
 private:

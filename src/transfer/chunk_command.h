@@ -21,5 +21,5 @@ inline ChunkCommand MakeDownloadChunkCommand(uint16_t nLength)
 
 inline ChunkCommand MakeUploadChunkCommand()
 {
-    return ChunkCommand {};
+    return ChunkCommand{};
 }

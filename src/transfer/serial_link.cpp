@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-CSerialLink::CSerialLink(IBytePort* pPort, uint32_t* pnError) : m_pPort(pPort), m_pnError(pnError) {}
+CSerialLink::CSerialLink(IBytePort* pPort, uint32_t* pnError) : m_pPort(pPort), m_pnError(pnError)
+{}
 
 int CSerialLink::ReadAvailable(uint8_t* pBuffer, int nMax)
 {

@@ -34,7 +34,8 @@ std::string SerialDevicePath(const std::string& strName)
 {
     if (!strName.empty() && strName.front() == '/')
         return strName;
-    if (strName.size() == 4 && strName.compare(0, 3, "COM") == 0 && strName[3] >= '1' && strName[3] <= '4')
+    if (strName.size() == 4 && strName.compare(0, 3, "COM") == 0 && strName[3] >= '1' &&
+        strName[3] <= '4')
         return "/dev/ttyS" + std::string(1, static_cast<char>(strName[3] - 1));
     return {};
 }

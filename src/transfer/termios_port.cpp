@@ -14,13 +14,20 @@ namespace {
 speed_t SpeedConstant(uint32_t nBaudRate)
 {
     switch (nBaudRate) {
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    case 230400: return B230400;
-    default: return B0;
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
+    case 230400:
+        return B230400;
+    default:
+        return B0;
     }
 }
 
@@ -55,7 +62,8 @@ bool CTermiosPort::ConfigureRaw(uint32_t nBaudRate)
     // The line carries binary ZMODEM frames: no translation, no echo, no
     // signals, no line editing. The flow control bits (IXON, IXOFF, IXANY,
     // CRTSCTS) are left exactly as the driver reported them.
-    tio.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | INPCK);
+    tio.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                          ICRNL | INPCK);
     tio.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     tio.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB);
@@ -101,12 +109,15 @@ int CTermiosPort::Write(const uint8_t* pData, size_t nCount)
             m_nLastError = errno;
             return -1;
         }
-        auto nLeft = std::chrono::duration_cast<std::chrono::milliseconds>(tEnd - Clock::now()).count();
+        auto nLeft =
+                std::chrono::duration_cast<std::chrono::milliseconds>(tEnd - Clock::now()).count();
         if (nLeft <= 0) {
             m_nLastError = ETIMEDOUT;
             return -1;
         }
-        struct pollfd pfd {m_fd, POLLOUT, 0};
+        struct pollfd pfd {
+            m_fd, POLLOUT, 0
+        };
         int r = ::poll(&pfd, 1, static_cast<int>(nLeft));
         if (r < 0 && errno != EINTR) {
             m_nLastError = errno;
@@ -126,7 +137,9 @@ bool CTermiosPort::Purge()
 
 bool CTermiosPort::WaitReadable(int nMs)
 {
-    struct pollfd pfd {m_fd, POLLIN, 0};
+    struct pollfd pfd {
+        m_fd, POLLIN, 0
+    };
     int r = ::poll(&pfd, 1, nMs);
     if (r > 0 && (pfd.revents & POLLIN))
         return true;

@@ -7,7 +7,7 @@
 namespace {
 // A folder full of non-empty db<k>.dat files must not keep us looking for ever.
 constexpr int kMaxCandidates = 100000;
-}
+}  // namespace
 
 std::string ChooseUploadTarget(const std::string& strFolder)
 {
@@ -16,7 +16,8 @@ std::string ChooseUploadTarget(const std::string& strFolder)
         strBase += '/';
 
     for (int k = 0; k < kMaxCandidates; ++k) {
-        std::string strPath = strBase + (k == 0 ? std::string("db.dat") : "db" + std::to_string(k) + ".dat");
+        std::string strPath =
+                strBase + (k == 0 ? std::string("db.dat") : "db" + std::to_string(k) + ".dat");
         // Created when missing, never truncated: an existing file's contents stay.
         int fd = ::open(strPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
         if (fd < 0)

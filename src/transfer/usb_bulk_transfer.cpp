@@ -49,7 +49,7 @@ bool WriteAll(int fd, const uint8_t* p, size_t nSize)
 
 bool SendChunkCommand(UsbHandle hDevice, ChunkCommand command, uint32_t nRequest)
 {
-    UsbRequest request {0, sizeof(command.bytes), command.bytes, nRequest};
+    UsbRequest request{0, sizeof(command.bytes), command.bytes, nRequest};
     uint32_t nReturned = 0;
     return UsbIoControl(hDevice, kIoctlUsbWrite, &request, &nReturned);
 }
@@ -194,7 +194,8 @@ int UsbUploadThread(const UsbUploadJob& job, bool* pbTransferred)
             bFailed = true;
             break;
         }
-        owner.SetProgress(Percent(static_cast<uint64_t>(nSize - nRemain), static_cast<uint64_t>(nSize)));
+        owner.SetProgress(
+                Percent(static_cast<uint64_t>(nSize - nRemain), static_cast<uint64_t>(nSize)));
     }
 
     UsbCloseHandle(hDevice);

@@ -14,7 +14,8 @@
 #include <string>
 
 // Sends strFilePath; progress is measured against owner.GetFileSize().
-int UsbDownloadThread(ITransferOwner& owner, const std::string& strFilePath, bool* pbTransferred = nullptr);
+int UsbDownloadThread(ITransferOwner& owner, const std::string& strFilePath,
+                      bool* pbTransferred = nullptr);
 
 // Fetches job.nSize bytes into job.strFilePath, then runs the owner's
 // finish step (after clearing its open-after choice on failure).

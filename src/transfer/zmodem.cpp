@@ -24,16 +24,17 @@ constexpr std::string_view kExitOkText = "exit 0\r\n";
 
 bool IsRecoverableHeaderError(uint32_t nError)
 {
-    return nError == ZM_ERR_TIMEOUT || nError == ZM_ERR_CRC16 || nError == ZM_ERR_CRC32 || nError == ZM_ERR_BAD_HEX;
+    return nError == ZM_ERR_TIMEOUT || nError == ZM_ERR_CRC16 || nError == ZM_ERR_CRC32 ||
+           nError == ZM_ERR_BAD_HEX;
 }
 
 }  // namespace
 
 CZmodem::CZmodem(ITransferOwner* pOwner, IBytePort* pPort)
-    : m_pOwner(pOwner),
-      m_pPort(pPort),
-      m_pLink(std::make_unique<CSerialLink>(pPort, &m_nError)),
-      m_pFile(std::make_unique<CZmodemFile>())
+    : m_pOwner(pOwner)
+    , m_pPort(pPort)
+    , m_pLink(std::make_unique<CSerialLink>(pPort, &m_nError))
+    , m_pFile(std::make_unique<CZmodemFile>())
 {
     m_output.reserve(4096);
 }
@@ -53,7 +54,8 @@ bool CZmodem::IsCancelled() const
 uint32_t CZmodem::GetHeaderPosition() const
 {
     return static_cast<uint32_t>(m_aHeaderData[0]) | static_cast<uint32_t>(m_aHeaderData[1]) << 8 |
-           static_cast<uint32_t>(m_aHeaderData[2]) << 16 | static_cast<uint32_t>(m_aHeaderData[3]) << 24;
+           static_cast<uint32_t>(m_aHeaderData[2]) << 16 |
+           static_cast<uint32_t>(m_aHeaderData[3]) << 24;
 }
 
 std::chrono::duration<double> CZmodem::GetDataPhase() const
@@ -123,7 +125,8 @@ void CZmodem::ReadByte()
     if (m_nError != 0)
         return;
     uint8_t b = 0;
-    int n = m_readMode == ReadMode::Patient ? m_pLink->ReadWithRetry(&b, 1) : m_pLink->ReadOnce(&b, 1);
+    int n = m_readMode == ReadMode::Patient ? m_pLink->ReadWithRetry(&b, 1)
+                                            : m_pLink->ReadOnce(&b, 1);
     if (n == 1)
         m_nCurByte = b;
 }
@@ -193,7 +196,8 @@ void CZmodem::SendHexByte(uint8_t b)
 // ---------------------------------------------------------------------------
 // Headers
 
-void CZmodem::SetHeader(uint8_t nFormat, uint8_t nType, uint8_t p0, uint8_t p1, uint8_t p2, uint8_t p3)
+void CZmodem::SetHeader(uint8_t nFormat, uint8_t nType, uint8_t p0, uint8_t p1, uint8_t p2,
+                        uint8_t p3)
 {
     m_nHeaderFormat = nFormat;
     m_nHeaderType = nType;
@@ -211,7 +215,8 @@ void CZmodem::SetHeaderPosition(uint8_t nFormat, uint8_t nType, uint32_t nPositi
 
 void CZmodem::SendHeader()
 {
-    uint8_t aFields[5] = {m_nHeaderType, m_aHeaderData[0], m_aHeaderData[1], m_aHeaderData[2], m_aHeaderData[3]};
+    uint8_t aFields[5] = {m_nHeaderType, m_aHeaderData[0], m_aHeaderData[1], m_aHeaderData[2],
+                          m_aHeaderData[3]};
     switch (m_nHeaderFormat) {
     case ZHEX: {
         SendRaw(ZPAD);
@@ -372,8 +377,9 @@ void CZmodem::ReadBin32Header()
         v = m_nCurByte;
     }
     uint32_t nCrc = ~ZmCrc32(aValues, 5);
-    uint32_t nReceived = static_cast<uint32_t>(aValues[5]) | static_cast<uint32_t>(aValues[6]) << 8 |
-                         static_cast<uint32_t>(aValues[7]) << 16 | static_cast<uint32_t>(aValues[8]) << 24;
+    uint32_t nReceived =
+            static_cast<uint32_t>(aValues[5]) | static_cast<uint32_t>(aValues[6]) << 8 |
+            static_cast<uint32_t>(aValues[7]) << 16 | static_cast<uint32_t>(aValues[8]) << 24;
     if (nCrc != nReceived) {
         m_nError = ZM_ERR_CRC32;
         return;
@@ -583,7 +589,8 @@ bool CZmodem::SendToTarget(const std::vector<std::string>* pFiles)
             break;
         }
         case ZCHALLENGE:
-            SetHeader(ZHEX, ZACK, m_aHeaderData[0], m_aHeaderData[1], m_aHeaderData[2], m_aHeaderData[3]);
+            SetHeader(ZHEX, ZACK, m_aHeaderData[0], m_aHeaderData[1], m_aHeaderData[2],
+                      m_aHeaderData[3]);
             SendHeader();
             CountUncounted(nUncounted);
             break;
@@ -915,7 +922,8 @@ void CZmodem::ReceiveFile()
             return;
         GetHeader();
         if (m_nError != 0) {
-            if ((m_nError == ZM_ERR_TIMEOUT || m_nError == ZM_ERR_CRC16 || m_nError == ZM_ERR_CRC32) &&
+            if ((m_nError == ZM_ERR_TIMEOUT || m_nError == ZM_ERR_CRC16 ||
+                 m_nError == ZM_ERR_CRC32) &&
                 nCounter < 100) {
                 m_nError = 0;
                 SendZrpos(m_nPosition);
@@ -985,8 +993,8 @@ void CZmodem::ReceiveFileData()
                 }
             }
         }
-        if ((m_nError == ZM_ERR_TIMEOUT || m_nError == ZM_ERR_OVERFLOW || m_nError == ZM_ERR_CRC16 ||
-             m_nError == ZM_ERR_CRC32) &&
+        if ((m_nError == ZM_ERR_TIMEOUT || m_nError == ZM_ERR_OVERFLOW ||
+             m_nError == ZM_ERR_CRC16 || m_nError == ZM_ERR_CRC32) &&
             nCounter < 10) {
             m_nError = 0;
             m_bDataFlag = false;

@@ -57,8 +57,8 @@ public:
 private:
     int m_fd = -1;
     bool m_bReceiving = false;
-    std::string m_strPath;          // file being sent, or target being written
-    std::string m_strTempPath;      // where received data goes until the commit
+    std::string m_strPath;      // file being sent, or target being written
+    std::string m_strTempPath;  // where received data goes until the commit
     std::string m_strTargetPath;
     std::string m_strReceivedName;
     int32_t m_nSize = 0;

@@ -13,7 +13,7 @@ QUILLON_API int GetFirmVer(void)
 {
     UsbHandle hDevice = OpenTargetDevice();
     unsigned char nVersion = 0;
-    UsbRequest request {0, 1, &nVersion, kRequestFirmVer};
+    UsbRequest request{0, 1, &nVersion, kRequestFirmVer};
     uint32_t nReturned = 0;
     // A missing device makes the request fail like a refused one.
     bool bOk = UsbIoControl(hDevice, kIoctlUsbRead, &request, &nReturned);
@@ -45,7 +45,7 @@ QUILLON_API int USBRead(uint32_t nRequest, uint32_t nLength, void* pBuffer)
     UsbHandle hDevice = OpenTargetDevice();
     if (hDevice == kInvalidUsbHandle)
         return -1;
-    UsbRequest request {0, nLength, pBuffer, nRequest};
+    UsbRequest request{0, nLength, pBuffer, nRequest};
     uint32_t nReturned = 0;
     bool bOk = UsbIoControl(hDevice, kIoctlUsbRead, &request, &nReturned);
     UsbCloseHandle(hDevice);
@@ -57,7 +57,7 @@ QUILLON_API int USBWrite(uint32_t nRequest, uint32_t nLength, const void* pBuffe
     UsbHandle hDevice = OpenTargetDevice();
     if (hDevice == kInvalidUsbHandle)
         return -1;
-    UsbRequest request {0, nLength, const_cast<void*>(pBuffer), nRequest};
+    UsbRequest request{0, nLength, const_cast<void*>(pBuffer), nRequest};
     uint32_t nReturned = 0;
     bool bOk = UsbIoControl(hDevice, kIoctlUsbWrite, &request, &nReturned);
     UsbCloseHandle(hDevice);

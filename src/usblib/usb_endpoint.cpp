@@ -10,8 +10,8 @@
 
 namespace {
 
-std::atomic<uint64_t> g_nBytesOut {0};
-std::atomic<uint64_t> g_nBytesIn {0};
+std::atomic<uint64_t> g_nBytesOut{0};
+std::atomic<uint64_t> g_nBytesIn{0};
 
 bool Send(int fd, const void* pData, size_t nSize)
 {
@@ -31,8 +31,8 @@ bool Recv(int fd, void* pData, size_t nSize)
 
 // One request frame out, one reply frame in. The reply's output goes to
 // pOut (at most nOutSpace bytes); a reply that offers more is a broken peer.
-bool Exchange(UsbHandle h, const UsbRequestFrame& request, const void* pIn1, uint32_t nIn1, const void* pIn2,
-              uint32_t nIn2, void* pOut, uint32_t* pnCount)
+bool Exchange(UsbHandle h, const UsbRequestFrame& request, const void* pIn1, uint32_t nIn1,
+              const void* pIn2, uint32_t nIn2, void* pOut, uint32_t* pnCount)
 {
     if (h < 0)
         return false;
@@ -41,9 +41,11 @@ bool Exchange(UsbHandle h, const UsbRequestFrame& request, const void* pIn1, uin
     // Header and input in one send keeps a frame in one segment for small requests.
     std::vector<uint8_t> frame(header, header + sizeof(header));
     if (nIn1 > 0)
-        frame.insert(frame.end(), static_cast<const uint8_t*>(pIn1), static_cast<const uint8_t*>(pIn1) + nIn1);
+        frame.insert(frame.end(), static_cast<const uint8_t*>(pIn1),
+                     static_cast<const uint8_t*>(pIn1) + nIn1);
     if (nIn2 > 0)
-        frame.insert(frame.end(), static_cast<const uint8_t*>(pIn2), static_cast<const uint8_t*>(pIn2) + nIn2);
+        frame.insert(frame.end(), static_cast<const uint8_t*>(pIn2),
+                     static_cast<const uint8_t*>(pIn2) + nIn2);
     if (!Send(h, frame.data(), frame.size()))
         return false;
 
@@ -81,12 +83,14 @@ void UsbCloseHandle(UsbHandle hHandle)
         ::close(hHandle);
 }
 
-bool UsbIoControl(UsbHandle hHandle, uint32_t nCode, const UsbRequest* pRequest, uint32_t* pnReturned)
+bool UsbIoControl(UsbHandle hHandle, uint32_t nCode, const UsbRequest* pRequest,
+                  uint32_t* pnReturned)
 {
     uint32_t nCount = 0;
     bool bOk = false;
     if (pRequest == nullptr) {
-        bOk = Exchange(hHandle, {kUsbOpIoControl, nCode, 0, 0}, nullptr, 0, nullptr, 0, nullptr, &nCount);
+        bOk = Exchange(hHandle, {kUsbOpIoControl, nCode, 0, 0}, nullptr, 0, nullptr, 0, nullptr,
+                       &nCount);
     } else {
         if (pRequest->length > kUsbFrameMaxData - kUsbRequestRecordSize ||
             (pRequest->length > 0 && pRequest->buffer == nullptr))
@@ -100,8 +104,10 @@ bool UsbIoControl(UsbHandle hHandle, uint32_t nCode, const UsbRequest* pRequest,
         PutLe32(record + 12, pRequest->request);
         bool bRead = nCode == kIoctlUsbRead;
         uint32_t nData = bRead ? 0 : pRequest->length;
-        UsbRequestFrame frame {kUsbOpIoControl, nCode, kUsbRequestRecordSize + nData, bRead ? pRequest->length : 0};
-        bOk = Exchange(hHandle, frame, record, sizeof(record), pRequest->buffer, nData, pRequest->buffer, &nCount);
+        UsbRequestFrame frame{kUsbOpIoControl, nCode, kUsbRequestRecordSize + nData,
+                              bRead ? pRequest->length : 0};
+        bOk = Exchange(hHandle, frame, record, sizeof(record), pRequest->buffer, nData,
+                       pRequest->buffer, &nCount);
     }
     if (bOk && pnReturned != nullptr)
         *pnReturned = nCount;

@@ -18,7 +18,8 @@ void UsbCloseHandle(UsbHandle hHandle);
 // at pRequest->buffer are sent; with kIoctlUsbRead, the reply fills up to
 // pRequest->length bytes there; kIoctlResetPipe takes no request (null).
 // *pnReturned receives the byte count the driver reports.
-bool UsbIoControl(UsbHandle hHandle, uint32_t nCode, const UsbRequest* pRequest, uint32_t* pnReturned);
+bool UsbIoControl(UsbHandle hHandle, uint32_t nCode, const UsbRequest* pRequest,
+                  uint32_t* pnReturned);
 
 // One synchronous pipe write or read.
 bool UsbPipeWrite(UsbHandle hPipe, const void* pData, uint32_t nSize, uint32_t* pnWritten);

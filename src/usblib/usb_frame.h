@@ -15,8 +15,8 @@ inline constexpr uint32_t kUsbOpRead = 2;
 inline constexpr uint32_t kUsbOpWrite = 3;
 
 inline constexpr uint32_t kUsbStatusOk = 0;
-inline constexpr uint32_t kUsbStatusRefused = 1;     // request not accepted
-inline constexpr uint32_t kUsbStatusDeviceError = 2; // accepted, but the transfer failed
+inline constexpr uint32_t kUsbStatusRefused = 1;      // request not accepted
+inline constexpr uint32_t kUsbStatusDeviceError = 2;  // accepted, but the transfer failed
 
 inline constexpr size_t kUsbRequestFrameHeaderSize = 16;
 inline constexpr size_t kUsbReplyFrameHeaderSize = 12;
@@ -47,8 +47,8 @@ inline void PutLe32(uint8_t* p, uint32_t v)
 
 inline uint32_t GetLe32(const uint8_t* p)
 {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
 void EncodeRequestFrame(const UsbRequestFrame& frame, uint8_t out[kUsbRequestFrameHeaderSize]);

@@ -11,9 +11,9 @@
 // (see usb_endpoint.h).
 struct UsbRequest {
     uint32_t reserved = 0;
-    uint32_t length = 0;      // bytes at buffer
-    void* buffer = nullptr;   // data to send, or space to fill
-    uint32_t request = 0;     // request code for the receiver
+    uint32_t length = 0;     // bytes at buffer
+    void* buffer = nullptr;  // data to send, or space to fill
+    uint32_t request = 0;    // request code for the receiver
 };
 inline constexpr uint32_t kUsbRequestRecordSize = 16;
 
@@ -23,9 +23,9 @@ inline constexpr uint32_t kIoctlUsbWrite = 0x80002010;   // function 0x804
 inline constexpr uint32_t kIoctlResetPipe = 0x00220008;  // issued on a pipe handle
 
 // Request codes.
-inline constexpr uint32_t kRequestFirmVer = 0x472;        // read, 1 byte
-inline constexpr uint32_t kRequestDbSize = 6;             // read, 4 bytes big-endian
-inline constexpr uint32_t kRequestDownloadHeader = 0;     // write, TransferHeader
-inline constexpr uint32_t kRequestUploadHeader = 3;       // write, TransferHeader
-inline constexpr uint32_t kRequestChunkToTarget = 1;      // write, ChunkCommand before a PIPE03 write
-inline constexpr uint32_t kRequestChunkFromTarget = 2;    // write, ChunkCommand before a PIPE02 read
+inline constexpr uint32_t kRequestFirmVer = 0x472;      // read, 1 byte
+inline constexpr uint32_t kRequestDbSize = 6;           // read, 4 bytes big-endian
+inline constexpr uint32_t kRequestDownloadHeader = 0;   // write, TransferHeader
+inline constexpr uint32_t kRequestUploadHeader = 3;     // write, TransferHeader
+inline constexpr uint32_t kRequestChunkToTarget = 1;    // write, ChunkCommand before a PIPE03 write
+inline constexpr uint32_t kRequestChunkFromTarget = 2;  // write, ChunkCommand before a PIPE02 read

@@ -15,7 +15,7 @@ namespace {
 template <typename Fn>
 int WithAddress(const std::string& strPath, Fn fn)
 {
-    sockaddr_un addr {};
+    sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     if (strPath.size() < sizeof(addr.sun_path)) {
         std::memcpy(addr.sun_path, strPath.c_str(), strPath.size() + 1);
@@ -31,7 +31,8 @@ int WithAddress(const std::string& strPath, Fn fn)
     int dirFd = ::open(strDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
         return -1;
-    int nLen = std::snprintf(addr.sun_path, sizeof(addr.sun_path), "/proc/self/fd/%d/%s", dirFd, strName.c_str());
+    int nLen = std::snprintf(addr.sun_path, sizeof(addr.sun_path), "/proc/self/fd/%d/%s", dirFd,
+                             strName.c_str());
     int nResult = -1;
     if (nLen > 0 && static_cast<size_t>(nLen) < sizeof(addr.sun_path))
         nResult = fn(addr);

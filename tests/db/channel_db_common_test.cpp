@@ -14,13 +14,15 @@ namespace {
 
 using RevisionCheckTest = DbTest;
 
-TEST_F(RevisionCheckTest, EachTargetAcceptsOnlyItsOwnSampleDatabase) {
-    const SampleTarget targets[] = {SampleTarget::Corvid200, SampleTarget::Veyra300, SampleTarget::Veyra400};
+TEST_F(RevisionCheckTest, EachTargetAcceptsOnlyItsOwnSampleDatabase)
+{
+    const SampleTarget targets[] = {SampleTarget::Corvid200, SampleTarget::Veyra300,
+                                    SampleTarget::Veyra400};
     for (SampleTarget fileTarget : targets) {
         OpenSample(fileTarget);
         for (SampleTarget activeTarget : targets) {
-            SCOPED_TRACE(std::string(SampleTargetName(fileTarget)) + " file, " + SampleTargetName(activeTarget) +
-                         " active");
+            SCOPED_TRACE(std::string(SampleTargetName(fileTarget)) + " file, " +
+                         SampleTargetName(activeTarget) + " active");
             SelectTarget(activeTarget);
             int nResult = m_db.ReadSchemaRevision();
             Lines lines = Diagnostics();
@@ -29,15 +31,18 @@ TEST_F(RevisionCheckTest, EachTargetAcceptsOnlyItsOwnSampleDatabase) {
                 EXPECT_TRUE(lines.empty());
             } else {
                 EXPECT_NE(nResult, 0);
-                EXPECT_EQ(lines, (Lines{std::string("\"") + SampleTargetRevision(fileTarget) + "\" is not mine.\n",
-                                        std::string("expecting \"") + SampleTargetRevision(activeTarget) + "\".\n"}));
+                EXPECT_EQ(lines, (Lines{std::string("\"") + SampleTargetRevision(fileTarget) +
+                                                "\" is not mine.\n",
+                                        std::string("expecting \"") +
+                                                SampleTargetRevision(activeTarget) + "\".\n"}));
             }
         }
     }
 }
 
-TEST_F(RevisionCheckTest, MismatchSignFollowsByteOrder) {
-    OpenEmpty(SampleTarget::Veyra300);  // stores "$Revision: 1.7 $"
+TEST_F(RevisionCheckTest, MismatchSignFollowsByteOrder)
+{
+    OpenEmpty(SampleTarget::Veyra300);          // stores "$Revision: 1.7 $"
     g_pszExpectedRevision = kRevisionVeyra400;  // "$Revision: 1.10 $": '7' sorts after '1'
     EXPECT_GT(m_db.ReadSchemaRevision(), 0);
     g_pszExpectedRevision = "$Revision: 1.8 $";
@@ -47,20 +52,23 @@ TEST_F(RevisionCheckTest, MismatchSignFollowsByteOrder) {
     EXPECT_NE(m_db.ReadSchemaRevision(), 0);
 }
 
-TEST_F(RevisionCheckTest, UnreadableRevisionsGiveOneWithTheirDiagnostic) {
+TEST_F(RevisionCheckTest, UnreadableRevisionsGiveOneWithTheirDiagnostic)
+{
     struct Case {
         const char* pszName;
         const char* pszSetup;
         const char* pszDiagnostic;
     };
     const Case cases[] = {
-        {"no revision row", "DELETE FROM options WHERE name = 'schema_revision'",
-         "unexpected row., col. number.(0,0)\n"},
-        {"two revision rows",
-         "CREATE TABLE o2 AS SELECT * FROM options; DROP TABLE options; CREATE TABLE options (name TEXT, value TEXT);"
-         "INSERT INTO options SELECT * FROM o2; INSERT INTO options VALUES ('schema_revision', '$Revision: 1.10 $')",
-         "unexpected row., col. number.(2,1)\n"},
-        {"no options table", "DROP TABLE options", "sqlite3 error : 1\n"},
+            {"no revision row", "DELETE FROM options WHERE name = 'schema_revision'",
+             "unexpected row., col. number.(0,0)\n"},
+            {"two revision rows",
+             "CREATE TABLE o2 AS SELECT * FROM options; DROP TABLE options; CREATE TABLE options "
+             "(name TEXT, value TEXT);"
+             "INSERT INTO options SELECT * FROM o2; INSERT INTO options VALUES ('schema_revision', "
+             "'$Revision: 1.10 $')",
+             "unexpected row., col. number.(2,1)\n"},
+            {"no options table", "DROP TABLE options", "sqlite3 error : 1\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);
@@ -72,7 +80,8 @@ TEST_F(RevisionCheckTest, UnreadableRevisionsGiveOneWithTheirDiagnostic) {
     }
 }
 
-TEST_F(RevisionCheckTest, NullOrOverlongRevisionIsAMismatchNotACrash) {
+TEST_F(RevisionCheckTest, NullOrOverlongRevisionIsAMismatchNotACrash)
+{
     OpenEmpty(SampleTarget::Veyra400);
     Sql("UPDATE options SET value = NULL WHERE name = 'schema_revision'");
     EXPECT_LT(m_db.ReadSchemaRevision(), 0);
@@ -87,7 +96,8 @@ TEST_F(RevisionCheckTest, NullOrOverlongRevisionIsAMismatchNotACrash) {
     EXPECT_EQ(lines[0], ("\"" + strLong).substr(0, kDbDiagnosticLineMax));
 }
 
-TEST_F(RevisionCheckTest, FileThatIsNotADatabaseFailsCleanly) {
+TEST_F(RevisionCheckTest, FileThatIsNotADatabaseFailsCleanly)
+{
     std::string strPath = PathOf("notes.dat");
     {
         std::ofstream out(strPath);
@@ -109,7 +119,8 @@ TEST_F(RevisionCheckTest, FileThatIsNotADatabaseFailsCleanly) {
 
 using TransactionTest = DbTest;
 
-TEST_F(TransactionTest, CommitKeepsAndRollbackDropsTheBatch) {
+TEST_F(TransactionTest, CommitKeepsAndRollbackDropsTheBatch)
+{
     OpenEmpty(SampleTarget::Corvid200);
     SatRecord sat{};
     sat.SAT_ID = 1;
@@ -129,7 +140,8 @@ TEST_F(TransactionTest, CommitKeepsAndRollbackDropsTheBatch) {
     EXPECT_TRUE(Diagnostics().empty());
 }
 
-TEST_F(TransactionTest, RunTransactionKeepsAWholeBatchOrNothing) {
+TEST_F(TransactionTest, RunTransactionKeepsAWholeBatchOrNothing)
+{
     OpenEmpty(SampleTarget::Corvid200);
     SatRecord sat{};
     std::strcpy(sat.Name, "Astra 19.2E");
@@ -155,7 +167,8 @@ TEST_F(TransactionTest, RunTransactionKeepsAWholeBatchOrNothing) {
     EXPECT_EQ(m_db.RollbackTransaction(), 0);
 }
 
-TEST_F(TransactionTest, TransactionsDoNotNest) {
+TEST_F(TransactionTest, TransactionsDoNotNest)
+{
     OpenEmpty(SampleTarget::Corvid200);
     ASSERT_EQ(m_db.BeginTransaction(), 0);
     EXPECT_EQ(m_db.BeginTransaction(), -SQLITE_ERROR);
@@ -168,7 +181,8 @@ TEST_F(TransactionTest, TransactionsDoNotNest) {
 
 using ConventionTest = DbTest;
 
-TEST_F(ConventionTest, ConstraintViolationReturnsMinus19WithItsDiagnostic) {
+TEST_F(ConventionTest, ConstraintViolationReturnsMinus19WithItsDiagnostic)
+{
     OpenSample(SampleTarget::Veyra400);
     SatRecord sat{};
     ASSERT_EQ(m_db.GetSatellite(1, &sat), 1);
@@ -180,7 +194,8 @@ TEST_F(ConventionTest, ConstraintViolationReturnsMinus19WithItsDiagnostic) {
     EXPECT_EQ(Diagnostics(), Lines{"sqlite3 error : 19\n"});
 }
 
-TEST_F(ConventionTest, EmptyListLeavesTheCallersPointerAlone) {
+TEST_F(ConventionTest, EmptyListLeavesTheCallersPointerAlone)
+{
     OpenEmpty(SampleTarget::Veyra400);
     SatRecord sentinel[1];
     SatRecord* pSats = sentinel;
@@ -194,7 +209,8 @@ TEST_F(ConventionTest, EmptyListLeavesTheCallersPointerAlone) {
     EXPECT_EQ(pGroups, nullptr);
 }
 
-TEST_F(ConventionTest, ListsGrowPastTheFirstAllocation) {
+TEST_F(ConventionTest, ListsGrowPastTheFirstAllocation)
+{
     SampleDbOptions options;
     options.channels = 1500;
     OpenSample(SampleTarget::Corvid200, options);
@@ -205,7 +221,8 @@ TEST_F(ConventionTest, ListsGrowPastTheFirstAllocation) {
     }
 }
 
-TEST_F(ConventionTest, OutOfMemoryGivesMinus7AndNoArray) {
+TEST_F(ConventionTest, OutOfMemoryGivesMinus7AndNoArray)
+{
     OpenSample(SampleTarget::Veyra400);
     ChannelRecord* pChannels = nullptr;
     DbFailNextRecordAllocation();
@@ -225,7 +242,8 @@ TEST_F(ConventionTest, OutOfMemoryGivesMinus7AndNoArray) {
     EXPECT_EQ(m_db.ListChannels(&list.p), 200);
 }
 
-TEST_F(ConventionTest, NoConnectionFailsInsteadOfCrashing) {
+TEST_F(ConventionTest, NoConnectionFailsInsteadOfCrashing)
+{
     ASSERT_EQ(g_db, nullptr);
     ChannelRecord* pList = nullptr;
     EXPECT_EQ(m_db.ListChannels(&pList), -SQLITE_MISUSE);
@@ -233,7 +251,8 @@ TEST_F(ConventionTest, NoConnectionFailsInsteadOfCrashing) {
     EXPECT_EQ(m_db.ReadSchemaRevision(), 1);
 }
 
-TEST_F(ConventionTest, MissingTableIsAFailureCode) {
+TEST_F(ConventionTest, MissingTableIsAFailureCode)
+{
     OpenSample(SampleTarget::Veyra400);
     Sql("DROP TABLE ChannelInfo");
     Diagnostics();
@@ -249,28 +268,44 @@ using ParseTest = DbTest;
 
 // Cells that are not plain integers take the decimal parse: white space, a
 // sign, digits up to the first non-digit.
-TEST_F(ParseTest, NumericCellsAreParsedLikeDecimalText) {
+TEST_F(ParseTest, NumericCellsAreParsedLikeDecimalText)
+{
     struct Case {
         const char* pszCell;
         int32_t nExpected;
     };
     const Case cases[] = {
-        {"'42'", 42},       {"'  42abc'", 42}, {"'-7'", -7},      {"'+5'", 5},         {"' ' || char(9) || '-12 '", -12},
-        {"'abc'", 0},       {"''", 0},         {"'- 3'", 0},      {"NULL", 0},         {"3.9", 3},
-        {"-2.5", -2},       {"1e3", 1000},     {"1e20", 1},        {"x'3132'", 12},   {"4294967297", 1},   {"'0012'", 12},
+            {"'42'", 42},
+            {"'  42abc'", 42},
+            {"'-7'", -7},
+            {"'+5'", 5},
+            {"' ' || char(9) || '-12 '", -12},
+            {"'abc'", 0},
+            {"''", 0},
+            {"'- 3'", 0},
+            {"NULL", 0},
+            {"3.9", 3},
+            {"-2.5", -2},
+            {"1e3", 1000},
+            {"1e20", 1},
+            {"x'3132'", 12},
+            {"4294967297", 1},
+            {"'0012'", 12},
     };
     OpenEmpty(SampleTarget::Veyra400);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszCell);
         Sql("DELETE FROM NITInfo");
-        Sql(std::string("INSERT INTO NITInfo VALUES (1, 1, ") + c.pszCell + ", 0, 0, 0, 0, 0, 0, 0)");
+        Sql(std::string("INSERT INTO NITInfo VALUES (1, 1, ") + c.pszCell +
+            ", 0, 0, 0, 0, 0, 0, 0)");
         TpRecord tp{};
         ASSERT_EQ(m_db.GetTp(1, &tp), 1);
         EXPECT_EQ(tp.symbol_rate, c.nExpected);
     }
 }
 
-TEST_F(ParseTest, NarrowFieldsKeepTheirWidth) {
+TEST_F(ParseTest, NarrowFieldsKeepTheirWidth)
+{
     OpenEmpty(SampleTarget::Veyra400);
     Sql("INSERT INTO LNBInfo VALUES (0, 257, 65537, 9750, 70000, 2, 0, 4, 0, 258, -1)");
     OwnedList<LnbRecord> lnbs;
@@ -290,7 +325,8 @@ TEST_F(ParseTest, NarrowFieldsKeepTheirWidth) {
     EXPECT_EQ(groups[0].FAVGRP_Seq, 44);
 
     Sql("INSERT INTO NITInfo VALUES (1, 1, 27500, 11778000, 3, 0, 0, 1000, 1, 0)");
-    Sql("INSERT INTO ChannelInfo VALUES (1, 1, 'ZDF', 1, 28006, 1, 0, 0, 110, 120, 110, 100, 0, 65535, 32768, 0, 0, "
+    Sql("INSERT INTO ChannelInfo VALUES (1, 1, 'ZDF', 1, 28006, 1, 0, 0, 110, 120, 110, 100, 0, "
+        "65535, 32768, 0, 0, "
         "0, 1, 0)");
     ChannelRecord ch{};
     ASSERT_EQ(m_db.GetChannel(1, &ch), 1);
@@ -300,9 +336,11 @@ TEST_F(ParseTest, NarrowFieldsKeepTheirWidth) {
 
 using NameFieldTest = DbTest;
 
-TEST_F(NameFieldTest, LongNamesAreCutAndStoredCutOnTheNextWrite) {
+TEST_F(NameFieldTest, LongNamesAreCutAndStoredCutOnTheNextWrite)
+{
     OpenEmpty(SampleTarget::Corvid200);
-    Sql("INSERT INTO ChannelInfo VALUES (1, 1, 'Twenty Characters!!!', 1, 1, 1, 0, 0, 1, 2, 1, 3, 0, 0, 0, 0, 0, 0, "
+    Sql("INSERT INTO ChannelInfo VALUES (1, 1, 'Twenty Characters!!!', 1, 1, 1, 0, 0, 1, 2, 1, 3, "
+        "0, 0, 0, 0, 0, 0, "
         "1, 0)");
     ChannelRecord ch;
     std::memset(&ch, 0x55, sizeof ch);
@@ -316,9 +354,11 @@ TEST_F(NameFieldTest, LongNamesAreCutAndStoredCutOnTheNextWrite) {
     EXPECT_EQ(TextOf("SELECT name FROM ChannelInfo WHERE ch_id = 1"), "Twenty Characte");
 }
 
-TEST_F(NameFieldTest, QuotesAndHighBytesRoundTripUnchanged) {
+TEST_F(NameFieldTest, QuotesAndHighBytesRoundTripUnchanged)
+{
     OpenEmpty(SampleTarget::Corvid200);
-    const char* const names[] = {"Children's TV", "'; DROP TABLE x", "T\xE9l\xE9 Monte", "a''b\"c", "100%d %s"};
+    const char* const names[] = {"Children's TV", "'; DROP TABLE x", "T\xE9l\xE9 Monte", "a''b\"c",
+                                 "100%d %s"};
     int nId = 0;
     for (const char* pszName : names) {
         SCOPED_TRACE(pszName);
@@ -333,7 +373,8 @@ TEST_F(NameFieldTest, QuotesAndHighBytesRoundTripUnchanged) {
     EXPECT_EQ(Scalar("SELECT count(*) FROM SATInfo"), 5);
 }
 
-TEST_F(NameFieldTest, UnterminatedFieldIsNeverReadPastItsEnd) {
+TEST_F(NameFieldTest, UnterminatedFieldIsNeverReadPastItsEnd)
+{
     OpenEmpty(SampleTarget::Corvid200);
     SatRecord sat{};
     sat.SAT_ID = 1;
@@ -346,7 +387,8 @@ using ShortRowTest = DbTest;
 
 // Tables of the other variant, or damaged ones, have fewer columns than the
 // record: the missing cells read as NULL.
-TEST_F(ShortRowTest, ChannelsOfTheOtherVariantReadWithoutProvider) {
+TEST_F(ShortRowTest, ChannelsOfTheOtherVariantReadWithoutProvider)
+{
     OpenSample(SampleTarget::Veyra300);  // 19 columns
     g_bChannelSdt = 1;                   // as if opened for a provider target
     OwnedList<ChannelRecord> list;
@@ -360,16 +402,20 @@ TEST_F(ShortRowTest, ChannelsOfTheOtherVariantReadWithoutProvider) {
     EXPECT_EQ(ch.SDT_ID, 0);
 }
 
-TEST_F(ShortRowTest, DamagedTablesReadTheirMissingCellsAsNull) {
+TEST_F(ShortRowTest, DamagedTablesReadTheirMissingCellsAsNull)
+{
     OpenEmpty(SampleTarget::Veyra400);
-    Sql("DROP TABLE ChannelInfo; CREATE TABLE ChannelInfo (ch_id INTEGER, ch_seq INTEGER, name TEXT, ch_order INTEGER);"
+    Sql("DROP TABLE ChannelInfo; CREATE TABLE ChannelInfo (ch_id INTEGER, ch_seq INTEGER, name "
+        "TEXT, ch_order INTEGER);"
         "INSERT INTO ChannelInfo VALUES (1, 1, 'Short', 1)");
     Sql("DROP TABLE LNBInfo; CREATE TABLE LNBInfo (Tuner_ID INTEGER, connection INTEGER);"
         "INSERT INTO LNBInfo VALUES (0, 1)");
-    Sql("DROP TABLE OptionInfo; CREATE TABLE OptionInfo (option_id INTEGER PRIMARY KEY, aspect_ratio INTEGER);"
+    Sql("DROP TABLE OptionInfo; CREATE TABLE OptionInfo (option_id INTEGER PRIMARY KEY, "
+        "aspect_ratio INTEGER);"
         "INSERT INTO OptionInfo VALUES (1, 2)");
     Sql("DROP TABLE SATInfo; CREATE TABLE SATInfo (SAT_ID INTEGER);INSERT INTO SATInfo VALUES (7)");
-    Sql("DROP TABLE FAVListInfo; CREATE TABLE FAVListInfo (FAVGRP_ID INTEGER, FAVList_ID INTEGER, Name TEXT);"
+    Sql("DROP TABLE FAVListInfo; CREATE TABLE FAVListInfo (FAVGRP_ID INTEGER, FAVList_ID INTEGER, "
+        "Name TEXT);"
         "INSERT INTO FAVListInfo VALUES (1, 1, 'x')");
     Sql("DROP TABLE SDTInfo; CREATE TABLE SDTInfo (SDT_ID INTEGER);INSERT INTO SDTInfo VALUES (3)");
 
@@ -408,7 +454,8 @@ TEST_F(ShortRowTest, DamagedTablesReadTheirMissingCellsAsNull) {
 
 using DiagnosticSinkTest = ::testing::Test;
 
-TEST_F(DiagnosticSinkTest, KeepsTheNewestLinesAndCutsLongOnes) {
+TEST_F(DiagnosticSinkTest, KeepsTheNewestLinesAndCutsLongOnes)
+{
     DbTakeDiagnostics();
     for (std::size_t i = 0; i < kDbDiagnosticKeep + 10; ++i) {
         DbDiagnostic("line %zu\n", i);

@@ -8,7 +8,8 @@ namespace {
 
 class ChannelTest : public DbTest {
 protected:
-    static ChannelRecord MakeChannel(int nId, const char* pszName) {
+    static ChannelRecord MakeChannel(int nId, const char* pszName)
+    {
         ChannelRecord ch{};
         ch.ch_id = nId;
         ch.ch_seq = nId + 1000;
@@ -34,8 +35,10 @@ protected:
     }
 };
 
-TEST_F(ChannelTest, SampleChannelsAreListedInChannelNumberOrderBelowTheIdBound) {
-    for (SampleTarget target : {SampleTarget::Corvid200, SampleTarget::Veyra300, SampleTarget::Veyra400}) {
+TEST_F(ChannelTest, SampleChannelsAreListedInChannelNumberOrderBelowTheIdBound)
+{
+    for (SampleTarget target :
+         {SampleTarget::Corvid200, SampleTarget::Veyra300, SampleTarget::Veyra400}) {
         SCOPED_TRACE(SampleTargetName(target));
         SampleDbOptions options;
         options.channels = 300;
@@ -54,7 +57,8 @@ TEST_F(ChannelTest, SampleChannelsAreListedInChannelNumberOrderBelowTheIdBound) 
     }
 }
 
-TEST_F(ChannelTest, InsertedChannelReadsBackFieldForField) {
+TEST_F(ChannelTest, InsertedChannelReadsBackFieldForField)
+{
     for (SampleTarget target : {SampleTarget::Veyra400, SampleTarget::Veyra300}) {
         SCOPED_TRACE(SampleTargetName(target));
         OpenEmpty(target);
@@ -74,7 +78,8 @@ TEST_F(ChannelTest, InsertedChannelReadsBackFieldForField) {
     }
 }
 
-TEST_F(ChannelTest, UpdateNeverMovesAChannel) {
+TEST_F(ChannelTest, UpdateNeverMovesAChannel)
+{
     for (SampleTarget target : {SampleTarget::Corvid200, SampleTarget::Veyra300}) {
         SCOPED_TRACE(SampleTargetName(target));
         OpenEmpty(target);
@@ -96,7 +101,8 @@ TEST_F(ChannelTest, UpdateNeverMovesAChannel) {
     }
 }
 
-TEST_F(ChannelTest, WritingTheOtherVariantFailsAndChangesNothing) {
+TEST_F(ChannelTest, WritingTheOtherVariantFailsAndChangesNothing)
+{
     OpenEmpty(SampleTarget::Veyra300);  // 19 columns
     g_bChannelSdt = 1;
     EXPECT_EQ(m_db.InsertChannel(MakeChannel(1, "A")), -1);
@@ -110,7 +116,8 @@ TEST_F(ChannelTest, WritingTheOtherVariantFailsAndChangesNothing) {
     EXPECT_EQ(Scalar("SELECT count(*) FROM ChannelInfo"), 0);
 }
 
-TEST_F(ChannelTest, IdsAtOrAboveTheBoundAreIgnoredExceptByDeleteAll) {
+TEST_F(ChannelTest, IdsAtOrAboveTheBoundAreIgnoredExceptByDeleteAll)
+{
     OpenEmpty(SampleTarget::Corvid200);
     EXPECT_EQ(m_db.NextChannelId(), 1);
     for (int nId : {5, 7, 25000}) {
@@ -129,7 +136,8 @@ TEST_F(ChannelTest, IdsAtOrAboveTheBoundAreIgnoredExceptByDeleteAll) {
     EXPECT_EQ(m_db.NextChannelId(), 20000);
 }
 
-TEST_F(ChannelTest, DeletingAChannelRemovesItsEntriesEverywhere) {
+TEST_F(ChannelTest, DeletingAChannelRemovesItsEntriesEverywhere)
+{
     OpenSample(SampleTarget::Veyra400);
     const int nId = kSampleSharedChannelId;  // in groups 1 and 2, with a schedule row
     ASSERT_GE(Scalar("SELECT count(*) FROM FAVListInfo WHERE CH_ID = 1"), 2);
@@ -147,7 +155,8 @@ TEST_F(ChannelTest, DeletingAChannelRemovesItsEntriesEverywhere) {
     EXPECT_TRUE(Diagnostics().empty());
 }
 
-TEST_F(ChannelTest, ChannelDeletionStopsAtTheFirstFailingStep) {
+TEST_F(ChannelTest, ChannelDeletionStopsAtTheFirstFailingStep)
+{
     OpenSample(SampleTarget::Corvid200);
     Sql("DROP TABLE ScrambleInfo");
     EXPECT_EQ(m_db.DeleteChannel(kSampleSharedChannelId), -1);
@@ -160,7 +169,8 @@ TEST_F(ChannelTest, ChannelDeletionStopsAtTheFirstFailingStep) {
 
 using ProviderTest = DbTest;
 
-TEST_F(ProviderTest, ProviderIsFoundByItsExactName) {
+TEST_F(ProviderTest, ProviderIsFoundByItsExactName)
+{
     OpenEmpty(SampleTarget::Veyra400);
     EXPECT_EQ(m_db.NextProviderId(), 1);
     ProviderRecord prov{};
@@ -184,7 +194,8 @@ TEST_F(ProviderTest, ProviderIsFoundByItsExactName) {
     EXPECT_EQ(found.SDT_ID, 1);
 }
 
-TEST_F(ProviderTest, ProviderNamesAreCutTo31Characters) {
+TEST_F(ProviderTest, ProviderNamesAreCutTo31Characters)
+{
     OpenEmpty(SampleTarget::Corvid200);
     const std::string strLong = "A provider name of forty chars!!!!!!!!!!";
     ASSERT_EQ(strLong.size(), 40u);

@@ -19,8 +19,10 @@
 
 class DbTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string strTemplate = (std::filesystem::temp_directory_path() / "velmora-db-XXXXXX").string();
+    void SetUp() override
+    {
+        std::string strTemplate =
+                (std::filesystem::temp_directory_path() / "velmora-db-XXXXXX").string();
         std::vector<char> buf(strTemplate.begin(), strTemplate.end());
         buf.push_back('\0');
         ASSERT_NE(mkdtemp(buf.data()), nullptr);
@@ -29,7 +31,8 @@ protected:
         DbTakeDiagnostics();
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         ResetDbGlobals();
         std::error_code ec;
         std::filesystem::remove_all(m_dir, ec);
@@ -37,27 +40,31 @@ protected:
 
     std::string PathOf(const std::string& strName) const { return (m_dir / strName).string(); }
 
-    static void CloseDb() {
+    static void CloseDb()
+    {
         if (g_db != nullptr) {
             sqlite3_close(g_db);
             g_db = nullptr;
         }
     }
 
-    void OpenPath(const std::string& strPath) {
+    void OpenPath(const std::string& strPath)
+    {
         CloseDb();
         ASSERT_EQ(sqlite3_open(strPath.c_str(), &g_db), SQLITE_OK);
     }
 
     // Makes the target active the way the settings and the document do.
-    static void SelectTarget(SampleTarget target) {
+    static void SelectTarget(SampleTarget target)
+    {
         g_nTarget = static_cast<int>(target);
         g_pszExpectedRevision = SampleTargetRevision(target);
         g_bChannelSdt = target == SampleTarget::Veyra300 ? 0 : 1;
     }
 
     // Writes a sample database, opens g_db on it and makes its target active.
-    void OpenSample(SampleTarget target, SampleDbOptions options = {}) {
+    void OpenSample(SampleTarget target, SampleDbOptions options = {})
+    {
         options.target = target;
         std::string strPath = PathOf(std::string("sample-") + SampleTargetName(target) + ".dat");
         std::string strError;
@@ -68,7 +75,8 @@ protected:
 
     // The tables of a target with no rows except the two option rows and the
     // revision: the canvas of the hand-made cases.
-    void OpenEmpty(SampleTarget target) {
+    void OpenEmpty(SampleTarget target)
+    {
         SampleDbOptions options;
         options.channels = 0;
         options.satellites = 0;
@@ -77,7 +85,8 @@ protected:
         Sql("DELETE FROM SDTInfo");
     }
 
-    static void Sql(const std::string& strSql) {
+    static void Sql(const std::string& strSql)
+    {
         char* pszError = nullptr;
         int rc = sqlite3_exec(g_db, strSql.c_str(), nullptr, nullptr, &pszError);
         std::string strError = pszError != nullptr ? pszError : "";
@@ -86,10 +95,12 @@ protected:
     }
 
     // First cell of a query as an integer (-999999 when there is no row).
-    static long long Scalar(const std::string& strSql) {
+    static long long Scalar(const std::string& strSql)
+    {
         sqlite3_stmt* pStmt = nullptr;
         long long n = -999999;
-        EXPECT_EQ(sqlite3_prepare_v2(g_db, strSql.c_str(), -1, &pStmt, nullptr), SQLITE_OK) << strSql;
+        EXPECT_EQ(sqlite3_prepare_v2(g_db, strSql.c_str(), -1, &pStmt, nullptr), SQLITE_OK)
+                << strSql;
         if (pStmt != nullptr && sqlite3_step(pStmt) == SQLITE_ROW) {
             n = sqlite3_column_int64(pStmt, 0);
         }
@@ -98,10 +109,12 @@ protected:
     }
 
     // First cell of a query as text ("<none>" when there is no row, "<null>" for NULL).
-    static std::string TextOf(const std::string& strSql) {
+    static std::string TextOf(const std::string& strSql)
+    {
         sqlite3_stmt* pStmt = nullptr;
         std::string str = "<none>";
-        EXPECT_EQ(sqlite3_prepare_v2(g_db, strSql.c_str(), -1, &pStmt, nullptr), SQLITE_OK) << strSql;
+        EXPECT_EQ(sqlite3_prepare_v2(g_db, strSql.c_str(), -1, &pStmt, nullptr), SQLITE_OK)
+                << strSql;
         if (pStmt != nullptr && sqlite3_step(pStmt) == SQLITE_ROW) {
             const unsigned char* psz = sqlite3_column_text(pStmt, 0);
             str = psz != nullptr ? reinterpret_cast<const char*>(psz) : "<null>";
@@ -110,8 +123,10 @@ protected:
         return str;
     }
 
-    static int ColumnsOf(const std::string& strTable) {
-        return static_cast<int>(Scalar("SELECT count(*) FROM pragma_table_info('" + strTable + "')"));
+    static int ColumnsOf(const std::string& strTable)
+    {
+        return static_cast<int>(
+                Scalar("SELECT count(*) FROM pragma_table_info('" + strTable + "')"));
     }
 
     static bool InTransaction() { return g_db != nullptr && sqlite3_get_autocommit(g_db) == 0; }

@@ -9,7 +9,8 @@ namespace {
 class FavouriteTest : public DbTest {
 protected:
     // Channels 1..n named "Ch n" and no groups.
-    void MakeChannels(int n) {
+    void MakeChannels(int n)
+    {
         OpenEmpty(SampleTarget::Veyra400);
         for (int i = 1; i <= n; ++i) {
             std::string strId = std::to_string(i);
@@ -18,12 +19,15 @@ protected:
         }
     }
 
-    static std::string GroupOrder() {
-        return TextOf("SELECT group_concat(FAVGRP_ID, ',') FROM (SELECT FAVGRP_ID FROM FAVGRPInfo ORDER BY FAVGRP_Seq)");
+    static std::string GroupOrder()
+    {
+        return TextOf("SELECT group_concat(FAVGRP_ID, ',') FROM (SELECT FAVGRP_ID FROM FAVGRPInfo "
+                      "ORDER BY FAVGRP_Seq)");
     }
 };
 
-TEST_F(FavouriteTest, GroupsAreAddedAtTheEndAndListedInOrder) {
+TEST_F(FavouriteTest, GroupsAreAddedAtTheEndAndListedInOrder)
+{
     MakeChannels(0);
     EXPECT_EQ(m_db.InsertFavGroup("News"), 1);
     EXPECT_EQ(m_db.InsertFavGroup("Kids' Corner"), 2);
@@ -42,7 +46,8 @@ TEST_F(FavouriteTest, GroupsAreAddedAtTheEndAndListedInOrder) {
     EXPECT_EQ(groups[2].FAVGRP_ID, 3);
 }
 
-TEST_F(FavouriteTest, SwappingGroupsExchangesTheirSeqThroughTheReservedValue) {
+TEST_F(FavouriteTest, SwappingGroupsExchangesTheirSeqThroughTheReservedValue)
+{
     MakeChannels(0);
     Sql("INSERT INTO FAVGRPInfo VALUES (1, 'A', 1), (2, 'B', 2), (3, 'C', 3), (4, 'D', 5)");
     EXPECT_EQ(m_db.SwapFavGroupSeq(2, 4), 0);
@@ -60,7 +65,8 @@ TEST_F(FavouriteTest, SwappingGroupsExchangesTheirSeqThroughTheReservedValue) {
     EXPECT_TRUE(Diagnostics().empty());
 }
 
-TEST_F(FavouriteTest, EntriesTakeIdsAndOrderFromTheWholeTable) {
+TEST_F(FavouriteTest, EntriesTakeIdsAndOrderFromTheWholeTable)
+{
     MakeChannels(3);
     Sql("INSERT INTO FAVGRPInfo VALUES (1, 'A', 1), (2, 'B', 2)");
     EXPECT_EQ(m_db.AddToFavList(2, 1), 0);
@@ -86,19 +92,23 @@ TEST_F(FavouriteTest, EntriesTakeIdsAndOrderFromTheWholeTable) {
     EXPECT_TRUE(Diagnostics().empty());
 }
 
-TEST_F(FavouriteTest, RenamingAChannelRenamesAllItsEntries) {
+TEST_F(FavouriteTest, RenamingAChannelRenamesAllItsEntries)
+{
     MakeChannels(2);
     Sql("INSERT INTO FAVGRPInfo VALUES (1, 'A', 1), (2, 'B', 2)");
     ASSERT_EQ(m_db.AddToFavList(1, 1), 0);
     ASSERT_EQ(m_db.AddToFavList(1, 2), 0);
     ASSERT_EQ(m_db.AddToFavList(2, 2), 0);
     ASSERT_EQ(m_db.RenameFavListChannel(1, "O'Neil TV"), 0);
-    EXPECT_EQ(TextOf("SELECT group_concat(Name, '|') FROM FAVListInfo ORDER BY favlist_seq"), "O'Neil TV|O'Neil TV|Ch 2");
+    EXPECT_EQ(TextOf("SELECT group_concat(Name, '|') FROM FAVListInfo ORDER BY favlist_seq"),
+              "O'Neil TV|O'Neil TV|Ch 2");
 }
 
-TEST_F(FavouriteTest, EntriesAreDeletedAndReorderedById) {
+TEST_F(FavouriteTest, EntriesAreDeletedAndReorderedById)
+{
     MakeChannels(3);
-    Sql("INSERT INTO FAVListInfo VALUES (1, 300, 'Ch 1', 4, 1, 0, 1), (1, 301, 'Ch 2', 9, 2, 0, 1), "
+    Sql("INSERT INTO FAVListInfo VALUES (1, 300, 'Ch 1', 4, 1, 0, 1), (1, 301, 'Ch 2', 9, 2, 0, "
+        "1), "
         "(2, 302, 'Ch 1', 5, 1, 0, 1)");
     ASSERT_EQ(m_db.SwapFavListSeq(300, 301), 0);
     OwnedList<FavListRecord> list;
@@ -117,7 +127,8 @@ TEST_F(FavouriteTest, EntriesAreDeletedAndReorderedById) {
     EXPECT_TRUE(Diagnostics().empty());
 }
 
-TEST_F(FavouriteTest, DeletingAGroupDeletesOnlyItsEntries) {
+TEST_F(FavouriteTest, DeletingAGroupDeletesOnlyItsEntries)
+{
     OpenSample(SampleTarget::Corvid200);
     ASSERT_GE(Scalar("SELECT count(*) FROM FAVListInfo WHERE FAVGRP_ID = 1 AND CH_ID = 1"), 1);
     long long nOthers = Scalar("SELECT count(*) FROM FAVListInfo WHERE FAVGRP_ID <> 1");
@@ -128,7 +139,8 @@ TEST_F(FavouriteTest, DeletingAGroupDeletesOnlyItsEntries) {
     EXPECT_EQ(Scalar("SELECT count(*) FROM FAVListInfo WHERE FAVGRP_ID = 2 AND CH_ID = 1"), 1);
 }
 
-TEST_F(FavouriteTest, FailuresFollowEachOperationsOwnConvention) {
+TEST_F(FavouriteTest, FailuresFollowEachOperationsOwnConvention)
+{
     MakeChannels(1);
     Sql("INSERT INTO FAVGRPInfo VALUES (1, 'A', 1)");
     Sql("DROP TABLE FAVListInfo");
@@ -149,7 +161,8 @@ TEST_F(FavouriteTest, FailuresFollowEachOperationsOwnConvention) {
 
 class OptionTest : public DbTest {
 protected:
-    static OptionRecord MakeOptions(uint16_t nId) {
+    static OptionRecord MakeOptions(uint16_t nId)
+    {
         OptionRecord opt{};
         opt.option_id = nId;
         opt.aspect_ratio = 2;
@@ -181,8 +194,10 @@ protected:
     }
 };
 
-TEST_F(OptionTest, SavedOptionsReadBackInBothVariants) {
-    for (SampleTarget target : {SampleTarget::Corvid200, SampleTarget::Veyra300, SampleTarget::Veyra400}) {
+TEST_F(OptionTest, SavedOptionsReadBackInBothVariants)
+{
+    for (SampleTarget target :
+         {SampleTarget::Corvid200, SampleTarget::Veyra300, SampleTarget::Veyra400}) {
         SCOPED_TRACE(SampleTargetName(target));
         OpenSample(target);
         const OptionRecord opt = MakeOptions(1);
@@ -200,9 +215,11 @@ TEST_F(OptionTest, SavedOptionsReadBackInBothVariants) {
     }
 }
 
-TEST_F(OptionTest, FieldsKeepTheirWidthWhenRead) {
+TEST_F(OptionTest, FieldsKeepTheirWidthWhenRead)
+{
     OpenEmpty(SampleTarget::Veyra400);
-    Sql("UPDATE OptionInfo SET banner_timeout = 70000, col14 = 65535, col18 = 4294967295, text8 = 'LONGER', "
+    Sql("UPDATE OptionInfo SET banner_timeout = 70000, col14 = 65535, col18 = 4294967295, text8 = "
+        "'LONGER', "
         "timeshift_buffer = 65626 WHERE option_id = 1");
     OptionRecord opt{};
     ASSERT_EQ(m_db.GetOptions(&opt, 1), 1);
@@ -217,7 +234,8 @@ TEST_F(OptionTest, FieldsKeepTheirWidthWhenRead) {
     EXPECT_EQ(std::memcmp(&opt, &zero, sizeof opt), 0);
 }
 
-TEST_F(OptionTest, TargetDecidesTheOptionVariant) {
+TEST_F(OptionTest, TargetDecidesTheOptionVariant)
+{
     // A narrow table read for the wide target: the wide fields stay as they were.
     OpenSample(SampleTarget::Veyra300);
     g_nTarget = kTargetVeyra400;
@@ -240,7 +258,8 @@ TEST_F(OptionTest, TargetDecidesTheOptionVariant) {
     EXPECT_EQ(opt.timeshift_buffer, 120);  // not read for this target
 }
 
-TEST_F(OptionTest, ResetCopiesTheDefaultsOverTheCurrentRow) {
+TEST_F(OptionTest, ResetCopiesTheDefaultsOverTheCurrentRow)
+{
     OpenSample(SampleTarget::Veyra400);
     OptionRecord defaults{};
     ASSERT_EQ(m_db.GetOptions(&defaults, 0), 1);
@@ -260,7 +279,8 @@ TEST_F(OptionTest, ResetCopiesTheDefaultsOverTheCurrentRow) {
     EXPECT_TRUE(Diagnostics().empty());
 }
 
-TEST_F(OptionTest, ResetWithoutDefaultsWritesNothing) {
+TEST_F(OptionTest, ResetWithoutDefaultsWritesNothing)
+{
     OpenSample(SampleTarget::Corvid200);
     Sql("DELETE FROM OptionInfo WHERE option_id = 0");
     std::string strBefore = TextOf("SELECT group_concat(aspect_ratio || text8) FROM OptionInfo");

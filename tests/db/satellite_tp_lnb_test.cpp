@@ -11,11 +11,12 @@ class SatelliteTest : public DbTest {
 protected:
     // Satellites 1..n with SAT_seq equal to their id, each with two
     // transponders (ids 2s-1 and 2s); channel c sits on transponder c.
-    void MakeSatellites(int n) {
+    void MakeSatellites(int n)
+    {
         OpenEmpty(SampleTarget::Corvid200);
         for (int s = 1; s <= n; ++s) {
-            Sql("INSERT INTO SATInfo VALUES (" + std::to_string(s) + ", 'Sat " + std::to_string(s) + "', 0, 0, " +
-                std::to_string(s) + ", " + std::to_string(s * 10) + ", 0, 0)");
+            Sql("INSERT INTO SATInfo VALUES (" + std::to_string(s) + ", 'Sat " + std::to_string(s) +
+                "', 0, 0, " + std::to_string(s) + ", " + std::to_string(s * 10) + ", 0, 0)");
             for (int t = 2 * s - 1; t <= 2 * s; ++t) {
                 Sql("INSERT INTO NITInfo VALUES (" + std::to_string(t) + ", " + std::to_string(s) +
                     ", 27500, 11778000, 3, 1, 0, NULL, NULL, NULL)");
@@ -23,19 +24,25 @@ protected:
         }
     }
 
-    void AddChannel(int nId, int nTp, int nSat) {
+    void AddChannel(int nId, int nTp, int nSat)
+    {
         std::string strId = std::to_string(nId);
         Sql("INSERT INTO ChannelInfo VALUES (" + strId + ", " + strId + ", 'Ch " + strId + "', " +
-            std::to_string(nTp) + ", 100, " + std::to_string(nSat) + ", 0, 0, 256, 257, 256, 100, 0, 0, 0, 0, 0, 0, " +
-            strId + ", 1)");
+            std::to_string(nTp) + ", 100, " + std::to_string(nSat) +
+            ", 0, 0, 256, 257, 256, 100, 0, 0, 0, 0, 0, 0, " + strId + ", 1)");
         Sql("INSERT INTO ScheduleInfo (ch_id) VALUES (" + strId + ")");
         Sql("INSERT INTO ScrambleInfo VALUES (" + strId + ", 1280, 1800)");
     }
 
-    static std::string SeqOrder() { return TextOf("SELECT group_concat(SAT_ID, ',') FROM (SELECT SAT_ID FROM SATInfo ORDER BY SAT_seq)"); }
+    static std::string SeqOrder()
+    {
+        return TextOf("SELECT group_concat(SAT_ID, ',') FROM (SELECT SAT_ID FROM SATInfo ORDER BY "
+                      "SAT_seq)");
+    }
 };
 
-TEST_F(SatelliteTest, ListGivesIdNamePositionAndSeqInSeqOrder) {
+TEST_F(SatelliteTest, ListGivesIdNamePositionAndSeqInSeqOrder)
+{
     OpenSample(SampleTarget::Veyra400);
     Sql("UPDATE SATInfo SET SAT_seq = 100 - SAT_seq");
     OwnedList<SatRecord> list;
@@ -52,7 +59,8 @@ TEST_F(SatelliteTest, ListGivesIdNamePositionAndSeqInSeqOrder) {
     }
 }
 
-TEST_F(SatelliteTest, EditedSatelliteKeepsItsIdAndPlace) {
+TEST_F(SatelliteTest, EditedSatelliteKeepsItsIdAndPlace)
+{
     OpenSample(SampleTarget::Corvid200);
     std::string strOrder = SeqOrder();
     SatRecord sat{};
@@ -73,7 +81,8 @@ TEST_F(SatelliteTest, EditedSatelliteKeepsItsIdAndPlace) {
     EXPECT_STREQ(back.Name, "");
 }
 
-TEST_F(SatelliteTest, NewSatelliteGoesToTheEnd) {
+TEST_F(SatelliteTest, NewSatelliteGoesToTheEnd)
+{
     MakeSatellites(3);
     Sql("UPDATE SATInfo SET SAT_seq = 7 WHERE SAT_ID = 2");
     EXPECT_EQ(m_db.NextSatelliteId(), 4);
@@ -96,7 +105,8 @@ TEST_F(SatelliteTest, NewSatelliteGoesToTheEnd) {
     EXPECT_EQ(m_db.NextSatelliteSeq(), 1);
 }
 
-TEST_F(SatelliteTest, SwapExchangesExactlyTwoPlaces) {
+TEST_F(SatelliteTest, SwapExchangesExactlyTwoPlaces)
+{
     MakeSatellites(6);
     EXPECT_EQ(m_db.SwapSatelliteSeq(3, 5), 0);
     EXPECT_EQ(SeqOrder(), "1,2,5,4,3,6");
@@ -106,16 +116,19 @@ TEST_F(SatelliteTest, SwapExchangesExactlyTwoPlaces) {
     EXPECT_TRUE(Diagnostics().empty());
 }
 
-TEST_F(SatelliteTest, FailingSwapReportsItsCode) {
+TEST_F(SatelliteTest, FailingSwapReportsItsCode)
+{
     MakeSatellites(3);
-    Sql("CREATE TRIGGER no_park BEFORE UPDATE ON SATInfo WHEN new.SAT_seq = 1 BEGIN SELECT RAISE(ABORT, 'no'); END");
+    Sql("CREATE TRIGGER no_park BEFORE UPDATE ON SATInfo WHEN new.SAT_seq = 1 BEGIN SELECT "
+        "RAISE(ABORT, 'no'); END");
     EXPECT_EQ(m_db.SwapSatelliteSeq(1, 2), -19);
     // Stopped after the first step; the batch's owner rolls it back.
     EXPECT_EQ(Scalar("SELECT SAT_seq FROM SATInfo WHERE SAT_ID = 1"), 2000);
     EXPECT_TRUE(Diagnostics().empty());
 }
 
-TEST_F(SatelliteTest, DeletingASatelliteRemovesEverythingThatBelongsToIt) {
+TEST_F(SatelliteTest, DeletingASatelliteRemovesEverythingThatBelongsToIt)
+{
     MakeSatellites(2);
     AddChannel(1, 1, 1);
     AddChannel(2, 2, 1);
@@ -139,22 +152,25 @@ TEST_F(SatelliteTest, DeletingASatelliteRemovesEverythingThatBelongsToIt) {
     EXPECT_TRUE(Diagnostics().empty());
 }
 
-TEST_F(SatelliteTest, FailedSatelliteDeletionLeavesNothingHalfDone) {
+TEST_F(SatelliteTest, FailedSatelliteDeletionLeavesNothingHalfDone)
+{
     struct Case {
         const char* pszName;
         const char* pszBreak;
         int nResult;
     };
     const Case cases[] = {
-        // A step of the satellite's own cascade fails.
-        {"lnb table missing", "DROP TABLE LNBInfo", -1},
-        // A channel of the satellite cannot be deleted.
-        {"scrambling table missing", "DROP TABLE ScrambleInfo", -1},
-        {"channel deletion refused",
-         "CREATE TRIGGER keep BEFORE DELETE ON ChannelInfo WHEN old.ch_id = 2 BEGIN SELECT RAISE(ABORT, 'no'); END",
-         -19},
-        // The satellite's channels cannot be looked up.
-        {"channel table damaged", "DROP TABLE ChannelInfo; CREATE TABLE ChannelInfo (ch_id INTEGER)", -1},
+            // A step of the satellite's own cascade fails.
+            {"lnb table missing", "DROP TABLE LNBInfo", -1},
+            // A channel of the satellite cannot be deleted.
+            {"scrambling table missing", "DROP TABLE ScrambleInfo", -1},
+            {"channel deletion refused",
+             "CREATE TRIGGER keep BEFORE DELETE ON ChannelInfo WHEN old.ch_id = 2 BEGIN SELECT "
+             "RAISE(ABORT, 'no'); END",
+             -19},
+            // The satellite's channels cannot be looked up.
+            {"channel table damaged",
+             "DROP TABLE ChannelInfo; CREATE TABLE ChannelInfo (ch_id INTEGER)", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);
@@ -176,7 +192,8 @@ TEST_F(SatelliteTest, FailedSatelliteDeletionLeavesNothingHalfDone) {
     }
 }
 
-TEST_F(SatelliteTest, DeletionInsideAnOpenTransactionIsRefused) {
+TEST_F(SatelliteTest, DeletionInsideAnOpenTransactionIsRefused)
+{
     MakeSatellites(1);
     ASSERT_EQ(m_db.BeginTransaction(), 0);
     EXPECT_EQ(m_db.DeleteSatellite(1), -1);
@@ -188,7 +205,8 @@ TEST_F(SatelliteTest, DeletionInsideAnOpenTransactionIsRefused) {
 
 using TransponderTest = SatelliteTest;
 
-TEST_F(TransponderTest, ListComesInTableOrderWithNullsAsZero) {
+TEST_F(TransponderTest, ListComesInTableOrderWithNullsAsZero)
+{
     MakeSatellites(2);
     Sql("INSERT INTO NITInfo VALUES (9, 1, 22000, 12551500, 5, 0, 2, 1077, 1, 3)");
     OwnedList<TpRecord> list;
@@ -205,7 +223,8 @@ TEST_F(TransponderTest, ListComesInTableOrderWithNullsAsZero) {
     EXPECT_EQ(pNone, nullptr);
 }
 
-TEST_F(TransponderTest, InsertAssignsTheNextIdAndUpdateKeepsIt) {
+TEST_F(TransponderTest, InsertAssignsTheNextIdAndUpdateKeepsIt)
+{
     OpenEmpty(SampleTarget::Veyra300);
     TpRecord tp{0, 4, 27500, 11778000, 3, 1, 0, 1051, 1, 0};
     ASSERT_EQ(m_db.InsertTp(&tp), 0);
@@ -222,7 +241,8 @@ TEST_F(TransponderTest, InsertAssignsTheNextIdAndUpdateKeepsIt) {
     EXPECT_EQ(back.frequency, 0);
 }
 
-TEST_F(TransponderTest, FailuresUseTheirOwnDiagnosticTexts) {
+TEST_F(TransponderTest, FailuresUseTheirOwnDiagnosticTexts)
+{
     OpenEmpty(SampleTarget::Veyra300);
     Sql("CREATE TRIGGER no_tp BEFORE INSERT ON NITInfo BEGIN SELECT RAISE(ABORT, 'no'); END");
     TpRecord tp{};
@@ -238,7 +258,8 @@ TEST_F(TransponderTest, FailuresUseTheirOwnDiagnosticTexts) {
     EXPECT_EQ(Diagnostics(), Lines{"sqlite3 error : 1\n"});
 }
 
-TEST_F(TransponderTest, TuningReadFillsThreeFieldsOrZeroesTheRecord) {
+TEST_F(TransponderTest, TuningReadFillsThreeFieldsOrZeroesTheRecord)
+{
     MakeSatellites(1);
     TpRecord tp{};
     std::memset(&tp, 0x22, sizeof tp);
@@ -253,7 +274,8 @@ TEST_F(TransponderTest, TuningReadFillsThreeFieldsOrZeroesTheRecord) {
     EXPECT_EQ(std::memcmp(&tp, &zero, sizeof tp), 0);
 }
 
-TEST_F(TransponderTest, DeletingATransponderRemovesItsChannelsButNotLnbRows) {
+TEST_F(TransponderTest, DeletingATransponderRemovesItsChannelsButNotLnbRows)
+{
     MakeSatellites(1);
     AddChannel(1, 1, 1);
     AddChannel(2, 2, 1);
@@ -270,11 +292,13 @@ TEST_F(TransponderTest, DeletingATransponderRemovesItsChannelsButNotLnbRows) {
     EXPECT_TRUE(Diagnostics().empty());
 }
 
-TEST_F(TransponderTest, FailedTransponderDeletionIsRolledBack) {
+TEST_F(TransponderTest, FailedTransponderDeletionIsRolledBack)
+{
     MakeSatellites(1);
     AddChannel(1, 2, 1);
     AddChannel(2, 2, 1);
-    Sql("CREATE TRIGGER keep BEFORE DELETE ON ScheduleInfo WHEN old.ch_id = 2 BEGIN SELECT RAISE(ABORT, 'no'); END");
+    Sql("CREATE TRIGGER keep BEFORE DELETE ON ScheduleInfo WHEN old.ch_id = 2 BEGIN SELECT "
+        "RAISE(ABORT, 'no'); END");
     EXPECT_EQ(m_db.DeleteTp(2), -1);
     EXPECT_FALSE(InTransaction());
     EXPECT_EQ(Scalar("SELECT count(*) FROM NITInfo WHERE NIT_ID = 2"), 1);
@@ -291,7 +315,8 @@ TEST_F(TransponderTest, FailedTransponderDeletionIsRolledBack) {
 
 using LnbTest = DbTest;
 
-TEST_F(LnbTest, TableIsRewrittenAsAWhole) {
+TEST_F(LnbTest, TableIsRewrittenAsAWhole)
+{
     OpenSample(SampleTarget::Veyra400);
     OwnedList<LnbRecord> tuner1;
     OwnedList<LnbRecord> tuner2;
@@ -307,7 +332,8 @@ TEST_F(LnbTest, TableIsRewrittenAsAWhole) {
     const LnbRecord slot{1, 1, 65535, 5150, 5150, 0, 1, 6, 4, 2, 40000, 1};
     ASSERT_EQ(m_db.InsertLnb(slot), 0);
     // Stored unsigned, and the valid flag is not a column.
-    EXPECT_EQ(TextOf("SELECT SAT_ID || ',' || tp_nit_id || ',' || diseqc10 FROM LNBInfo"), "65535,40000,6");
+    EXPECT_EQ(TextOf("SELECT SAT_ID || ',' || tp_nit_id || ',' || diseqc10 FROM LNBInfo"),
+              "65535,40000,6");
     OwnedList<LnbRecord> back;
     ASSERT_EQ(m_db.ListLnbs(1, &back.p), 1);
     EXPECT_EQ(std::memcmp(&back[0], &slot, sizeof slot), 0);

@@ -47,7 +47,8 @@ public:
 
 class TestView : public framework::View {
 public:
-    TestView(framework::Document* doc, QWidget* parent, const char* name) : View(doc, parent), m_name(name)
+    TestView(framework::Document* doc, QWidget* parent, const char* name)
+        : View(doc, parent), m_name(name)
     {
         MapCommand(kCmdA, [this] { g_log.push_back(m_name + " A"); });
         MapCommand(kCmdF, [this] { g_log.push_back(m_name + " F"); });
@@ -91,8 +92,8 @@ public:
     {
         MapCommand(kCmdA, [] { g_log.push_back("app A"); });
         MapCommand(kCmdC, [] { g_log.push_back("app C"); });
-        SetDocTemplate({QStringLiteral("Test App"), QStringLiteral("Test Files (*.tst)"), QStringLiteral(".tst"),
-                        [] { return std::make_unique<DerivedDoc>(); },
+        SetDocTemplate({QStringLiteral("Test App"), QStringLiteral("Test Files (*.tst)"),
+                        QStringLiteral(".tst"), [] { return std::make_unique<DerivedDoc>(); },
                         [](framework::Document* d) { return std::make_unique<TestFrame>(d); }});
     }
 };

@@ -29,7 +29,8 @@ protected:
     // Only the files the test made: no temporary copies left behind.
     QStringList Entries() const
     {
-        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        return QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
     QTemporaryDir dir;
 };
@@ -42,7 +43,8 @@ TEST_F(CopyFileAtomically, ReplacesTheTargetWithTheWholeSourceAndKeepsItsMode)
     Write("dst.dat", "old");
     ASSERT_EQ(::chmod(QFile::encodeName(Path("dst.dat")).constData(), 0640), 0);
     QString error;
-    ASSERT_TRUE(framework::CopyFileAtomically(Path("src.dat"), Path("dst.dat"), &error)) << error.toStdString();
+    ASSERT_TRUE(framework::CopyFileAtomically(Path("src.dat"), Path("dst.dat"), &error))
+            << error.toStdString();
     EXPECT_EQ(Read(Path("dst.dat")), big);
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(Path("dst.dat")).constData(), &st), 0);
@@ -64,14 +66,15 @@ TEST_F(CopyFileAtomically, FailuresLeaveTheTargetAsItWas)
         QString source;
         QString target;
     };
-    for (const Case& c : {Case{Path("missing.dat"), Path("dst.dat")},    // no source
-                          Case{Path("folder"), Path("dst.dat")},         // source is a folder
-                          Case{Path("src.dat"), Path("folder")},         // target is a folder
-                          Case{Path("src.dat"), Path("nodir/x.dat")},    // no such folder
-                          Case{Path("dst.dat"), Path("dst.dat")},        // onto itself
+    for (const Case& c : {Case{Path("missing.dat"), Path("dst.dat")},  // no source
+                          Case{Path("folder"), Path("dst.dat")},       // source is a folder
+                          Case{Path("src.dat"), Path("folder")},       // target is a folder
+                          Case{Path("src.dat"), Path("nodir/x.dat")},  // no such folder
+                          Case{Path("dst.dat"), Path("dst.dat")},      // onto itself
                           Case{QString(), Path("dst.dat")}}) {
         QString error;
-        EXPECT_FALSE(framework::CopyFileAtomically(c.source, c.target, &error)) << c.source.toStdString();
+        EXPECT_FALSE(framework::CopyFileAtomically(c.source, c.target, &error))
+                << c.source.toStdString();
         EXPECT_FALSE(error.isEmpty());
     }
     EXPECT_EQ(Read(Path("dst.dat")), QByteArray("precious"));

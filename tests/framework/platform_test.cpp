@@ -64,9 +64,11 @@ TEST(MessageBoxes, ScriptAnswersAndRecordsEveryBox)
     ui.AnswerBox(IDNO);
     EXPECT_EQ(MessageBoxes::Show(QStringLiteral("q?"), MbButtons::YesNo, MbIcon::Question), IDNO);
     // Nothing queued: the default button, counted as unscripted.
-    EXPECT_EQ(MessageBoxes::Show(QStringLiteral("again?"), MbButtons::YesNo, MbIcon::Question), IDYES);
+    EXPECT_EQ(MessageBoxes::Show(QStringLiteral("again?"), MbButtons::YesNo, MbIcon::Question),
+              IDYES);
     EXPECT_EQ(MessageBoxes::Show(QStringLiteral("note")), IDOK);
-    EXPECT_EQ(ui.BoxTexts(), (QStringList{QStringLiteral("q?"), QStringLiteral("again?"), QStringLiteral("note")}));
+    EXPECT_EQ(ui.BoxTexts(), (QStringList{QStringLiteral("q?"), QStringLiteral("again?"),
+                                          QStringLiteral("note")}));
     EXPECT_EQ(ui.Boxes()[0].icon, MbIcon::Question);
     EXPECT_EQ(ui.Boxes()[2].buttons, MbButtons::Ok);
     EXPECT_EQ(ui.Boxes()[2].icon, MbIcon::None);
@@ -122,14 +124,17 @@ TEST(ModalRuns, GiveTheKeyboardBackToTheWindowTheyCovered)
         QTimer::singleShot(0, [end] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
-            QObject::connect(dialog, &QDialog::finished, [] { QApplication::setActiveWindow(nullptr); });
+            QObject::connect(dialog, &QDialog::finished,
+                             [] { QApplication::setActiveWindow(nullptr); });
             end(dialog);
         });
     };
 
-    endLosingActivation([](QDialog* box) { static_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click(); });
-    EXPECT_EQ(MessageBoxes::Show(QStringLiteral("Do you want to delete this channel from DB?"), MbButtons::YesNo,
-                                 MbIcon::Question),
+    endLosingActivation([](QDialog* box) {
+        static_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click();
+    });
+    EXPECT_EQ(MessageBoxes::Show(QStringLiteral("Do you want to delete this channel from DB?"),
+                                 MbButtons::YesNo, MbIcon::Question),
               IDYES);
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &owner; }));
 
@@ -161,12 +166,19 @@ TEST(Profile, ValuesLiveUnderTheRegistryKeyAndSurviveANewReader)
     SettingsSandbox sandbox;
     framework::Profile::SetRegistryKey(QStringLiteral("Local AppWizard-Generated Applications"),
                                        QStringLiteral("Zonteq Velmora 1.2.1"));
-    EXPECT_EQ(framework::Profile::GetInt(QStringLiteral("VelmoraSetting"), QStringLiteral("Target"), 32799), 32799);
-    ASSERT_TRUE(framework::Profile::WriteInt(QStringLiteral("VelmoraSetting"), QStringLiteral("Target"), 32798));
-    EXPECT_EQ(framework::Profile::GetInt(QStringLiteral("VelmoraSetting"), QStringLiteral("Target"), 32799), 32798);
+    EXPECT_EQ(framework::Profile::GetInt(QStringLiteral("VelmoraSetting"), QStringLiteral("Target"),
+                                         32799),
+              32799);
+    ASSERT_TRUE(framework::Profile::WriteInt(QStringLiteral("VelmoraSetting"),
+                                             QStringLiteral("Target"), 32798));
+    EXPECT_EQ(framework::Profile::GetInt(QStringLiteral("VelmoraSetting"), QStringLiteral("Target"),
+                                         32799),
+              32798);
 
-    QFile file(QDir(sandbox.ConfigHome())
-                   .filePath(QStringLiteral("Local AppWizard-Generated Applications/Zonteq Velmora 1.2.1.conf")));
+    QFile file(
+            QDir(sandbox.ConfigHome())
+                    .filePath(QStringLiteral(
+                            "Local AppWizard-Generated Applications/Zonteq Velmora 1.2.1.conf")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
     EXPECT_TRUE(text.contains("[VelmoraSetting]")) << text.constData();
@@ -174,7 +186,9 @@ TEST(Profile, ValuesLiveUnderTheRegistryKeyAndSurviveANewReader)
 
     // A value that is not a number reads as the default.
     sandbox.SetValue(QStringLiteral("VelmoraSetting/Device"), QStringLiteral("USB"));
-    EXPECT_EQ(framework::Profile::GetInt(QStringLiteral("VelmoraSetting"), QStringLiteral("Device"), 32804), 32804);
+    EXPECT_EQ(framework::Profile::GetInt(QStringLiteral("VelmoraSetting"), QStringLiteral("Device"),
+                                         32804),
+              32804);
 }
 
 TEST(WaitCursor, NestsAndRestores)

@@ -19,7 +19,8 @@ TEST(VelmoraProgram, StartsOnADatabaseAndQuitsCleanly)
 {
     // The program lands in the same folder as the test binaries.
     const char* bin = std::getenv("VELMORA_BUILD_BIN");
-    const QString binDir = bin ? QString::fromLocal8Bit(bin) : QCoreApplication::applicationDirPath();
+    const QString binDir =
+            bin ? QString::fromLocal8Bit(bin) : QCoreApplication::applicationDirPath();
     const QString program = QDir(binDir).filePath(QStringLiteral("velmora"));
     ASSERT_TRUE(QFile::exists(program)) << program.toStdString();
 
@@ -42,12 +43,12 @@ TEST(VelmoraProgram, StartsOnADatabaseAndQuitsCleanly)
     ASSERT_TRUE(process.waitForStarted(20000));
 
     // Started: the working copy is made and the default settings are stored.
-    const QString settings =
-        dir.filePath(QStringLiteral("config/Local AppWizard-Generated Applications/Zonteq Velmora 1.2.1.conf"));
+    const QString settings = dir.filePath(QStringLiteral(
+            "config/Local AppWizard-Generated Applications/Zonteq Velmora 1.2.1.conf"));
     QElapsedTimer timer;
     timer.start();
-    while (!(QFile::exists(db + QStringLiteral(".bak")) && QFile::exists(settings)) && timer.elapsed() < 30000 &&
-           process.state() == QProcess::Running)
+    while (!(QFile::exists(db + QStringLiteral(".bak")) && QFile::exists(settings)) &&
+           timer.elapsed() < 30000 && process.state() == QProcess::Running)
         QThread::msleep(50);
     ASSERT_EQ(process.state(), QProcess::Running);
     ASSERT_TRUE(QFile::exists(db + QStringLiteral(".bak")));

@@ -58,14 +58,16 @@ TEST_F(ShellTest, LayoutOfTheWindow)
     EXPECT_EQ(Frame()->MenuBar()->width(), 98);
 
     for (int pane = 1; pane <= 3; ++pane) {
-        auto* label = Frame()->statusBar()->findChild<QLabel*>(QStringLiteral("statusPane%1").arg(pane));
+        auto* label =
+                Frame()->statusBar()->findChild<QLabel*>(QStringLiteral("statusPane%1").arg(pane));
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->width(), pane == 3 ? 50 : 80);
     }
 
     EXPECT_EQ(ActionTexts(Frame()->ToolBar()->actions()),
-              (QStringList{"&New\tCtrl+N", "&Open\tCtrl+O", "&Save\tCtrl+S", "-", "DB &Upload from Target",
-                           "DB &Download to Target", "Renumber", "-", "&About Velmora"}));
+              (QStringList{"&New\tCtrl+N", "&Open\tCtrl+O", "&Save\tCtrl+S", "-",
+                           "DB &Upload from Target", "DB &Download to Target", "Renumber", "-",
+                           "&About Velmora"}));
     QAction* download = Frame()->CommandAction(ID_DB_DOWNLOAD);
     EXPECT_EQ(download->objectName(), QStringLiteral("ID_DB_DOWNLOAD"));
     EXPECT_EQ(download->statusTip(), QStringLiteral("Transfer DB file to Settop"));
@@ -82,16 +84,23 @@ TEST_F(ShellTest, MenusWithTheirTextsAndKeys)
     QMenuBar* bar = Frame()->menuBar();
     EXPECT_EQ(ActionTexts(bar->actions()),
               (QStringList{"&File", "&Edit", "&Tools", "Fo&rmat", "&Language", "&Help"}));
-    auto menu = [&](const char* name) { return Frame()->findChild<QMenu*>(QString::fromLatin1(name)); };
+    auto menu = [&](const char* name) {
+        return Frame()->findChild<QMenu*>(QString::fromLatin1(name));
+    };
     emit menu("menuFile")->aboutToShow();
     EXPECT_EQ(ActionTexts(menu("menuFile")->actions()),
-              (QStringList{"&New\tCtrl+N", "&Open\tCtrl+O", "&Close", "&Save\tCtrl+S", "Save &As...", "-",
-                           "DB &Upload from Target", "DB &Download to Target", "-", "Recent File", "-", "E&xit"}));
-    EXPECT_EQ(ActionTexts(menu("menuEdit")->actions()), (QStringList{"&Add", "&Edit\tSpace", "&Delete\tDel"}));
+              (QStringList{"&New\tCtrl+N", "&Open\tCtrl+O", "&Close", "&Save\tCtrl+S",
+                           "Save &As...", "-", "DB &Upload from Target", "DB &Download to Target",
+                           "-", "Recent File", "-", "E&xit"}));
+    EXPECT_EQ(ActionTexts(menu("menuEdit")->actions()),
+              (QStringList{"&Add", "&Edit\tSpace", "&Delete\tDel"}));
     EXPECT_EQ(ActionTexts(menu("menuTools")->actions()),
-              (QStringList{"Set Active Target", "Set Transmission Device", "-", "&Serial Setting", "FTP Setting"}));
-    EXPECT_EQ(ActionTexts(menu("menuTarget")->actions()), (QStringList{"Corvid200", "Veyra300", "Veyra400"}));
-    EXPECT_EQ(ActionTexts(menu("menuDevice")->actions()), (QStringList{"Serial(RS-232C)", "USB", "FTP"}));
+              (QStringList{"Set Active Target", "Set Transmission Device", "-", "&Serial Setting",
+                           "FTP Setting"}));
+    EXPECT_EQ(ActionTexts(menu("menuTarget")->actions()),
+              (QStringList{"Corvid200", "Veyra300", "Veyra400"}));
+    EXPECT_EQ(ActionTexts(menu("menuDevice")->actions()),
+              (QStringList{"Serial(RS-232C)", "USB", "FTP"}));
     EXPECT_EQ(ActionTexts(menu("menuFormat")->actions()), (QStringList{"&Import", "&Export"}));
     EXPECT_EQ(ActionTexts(menu("menuImport")->actions()), QStringList{"From SatcoDX"});
     EXPECT_EQ(ActionTexts(menu("menuLanguage")->actions()), QStringList{"&English"});
@@ -101,8 +110,10 @@ TEST_F(ShellTest, MenusWithTheirTextsAndKeys)
         int id;
         QKeySequence key;
     };
-    for (Key k : {Key{ID_FILE_NEW, QKeySequence(Qt::CTRL | Qt::Key_N)}, Key{ID_FILE_OPEN, QKeySequence(Qt::CTRL | Qt::Key_O)},
-                  Key{ID_FILE_SAVE, QKeySequence(Qt::CTRL | Qt::Key_S)}, Key{ID_NEXT_PANE, QKeySequence(Qt::Key_F6)},
+    for (Key k : {Key{ID_FILE_NEW, QKeySequence(Qt::CTRL | Qt::Key_N)},
+                  Key{ID_FILE_OPEN, QKeySequence(Qt::CTRL | Qt::Key_O)},
+                  Key{ID_FILE_SAVE, QKeySequence(Qt::CTRL | Qt::Key_S)},
+                  Key{ID_NEXT_PANE, QKeySequence(Qt::Key_F6)},
                   Key{ID_PREV_PANE, QKeySequence(Qt::SHIFT | Qt::Key_F6)}})
         EXPECT_TRUE(Frame()->CommandAction(k.id)->shortcuts().contains(k.key)) << k.id;
 
@@ -179,7 +190,8 @@ TEST_F(ShellTest, LnbEditWithDatabaseAndFileCloseOnThatScreen)
     m_ui.AnswerBox(IDNO);
     Frame()->SetActiveView(lnb);
     Frame()->RouteCommand(ID_FILE_CLOSE);
-    EXPECT_EQ(m_ui.BoxTexts(), QStringList{QStringLiteral("Do you want to save the changed DB contents?")});
+    EXPECT_EQ(m_ui.BoxTexts(),
+              QStringList{QStringLiteral("Do you want to save the changed DB contents?")});
     EXPECT_EQ(g_db, nullptr);
     EXPECT_EQ(lnb->m_nInitialUpdates, 2);
     EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("No Title - Zonteq Velmora 1.2.1"));
@@ -211,8 +223,9 @@ TEST_F(ShellTest, AboutBox)
     Frame()->CommandAction(ID_APP_ABOUT)->trigger();
     EXPECT_EQ(m_ui.Dialogs(), QStringList{QStringLiteral("IDD_ABOUTBOX")});
     EXPECT_EQ(title, QStringLiteral("About Velmora"));
-    EXPECT_EQ(texts, (QStringList{"Zonteq Velmora Version 1.2.1", "DB revision of Corvid200 : 1.4",
-                                  "DB revision of Veyra300 : 1.7", "DB revision of Veyra400 : 1.10"}));
+    EXPECT_EQ(texts,
+              (QStringList{"Zonteq Velmora Version 1.2.1", "DB revision of Corvid200 : 1.4",
+                           "DB revision of Veyra300 : 1.7", "DB revision of Veyra400 : 1.10"}));
     EXPECT_EQ(m_ui.Unscripted(), 0);
 }
 

@@ -41,7 +41,8 @@ Rows Query(const QString& path, const char* pszSql)
 {
     Rows rows;
     sqlite3* pDb = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &pDb, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &pDb, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
         sqlite3_close(pDb);
         ADD_FAILURE() << "cannot open " << path.toStdString();
         return rows;
@@ -54,7 +55,8 @@ Rows Query(const QString& path, const char* pszSql)
             std::string row;
             for (int i = 0; i < sqlite3_column_count(pStmt); ++i) {
                 const unsigned char* psz = sqlite3_column_text(pStmt, i);
-                row += (i ? "|" : "") + std::string(psz ? reinterpret_cast<const char*>(psz) : "NULL");
+                row += (i ? "|" : "") +
+                       std::string(psz ? reinterpret_cast<const char*>(psz) : "NULL");
             }
             rows.push_back(row);
         }
@@ -73,25 +75,25 @@ int Count(const QString& path, const char* pszSql)
 // What the deletion must not touch: the channels above the listing bound,
 // whatever hangs on them, and every table that holds no channel.
 const char* const kUntouched[] = {
-    "SELECT * FROM ChannelInfo WHERE ch_id >= 20000 ORDER BY ch_id",
-    "SELECT * FROM FAVListInfo WHERE CH_ID >= 20000 ORDER BY FAVList_ID",
-    "SELECT * FROM ScheduleInfo WHERE ch_id >= 20000 ORDER BY sch_id",
-    "SELECT * FROM ScrambleInfo WHERE ch_id >= 20000 ORDER BY ch_id, rowid",
-    "SELECT * FROM SATInfo ORDER BY SAT_ID",
-    "SELECT * FROM NITInfo ORDER BY NIT_ID",
-    "SELECT * FROM LNBInfo ORDER BY rowid",
-    "SELECT * FROM SDTInfo ORDER BY SDT_ID",
-    "SELECT * FROM FAVGRPInfo ORDER BY FAVGRP_ID",
-    "SELECT * FROM OptionInfo ORDER BY rowid",
-    "SELECT * FROM options ORDER BY name",
+        "SELECT * FROM ChannelInfo WHERE ch_id >= 20000 ORDER BY ch_id",
+        "SELECT * FROM FAVListInfo WHERE CH_ID >= 20000 ORDER BY FAVList_ID",
+        "SELECT * FROM ScheduleInfo WHERE ch_id >= 20000 ORDER BY sch_id",
+        "SELECT * FROM ScrambleInfo WHERE ch_id >= 20000 ORDER BY ch_id, rowid",
+        "SELECT * FROM SATInfo ORDER BY SAT_ID",
+        "SELECT * FROM NITInfo ORDER BY NIT_ID",
+        "SELECT * FROM LNBInfo ORDER BY rowid",
+        "SELECT * FROM SDTInfo ORDER BY SDT_ID",
+        "SELECT * FROM FAVGRPInfo ORDER BY FAVGRP_ID",
+        "SELECT * FROM OptionInfo ORDER BY rowid",
+        "SELECT * FROM options ORDER BY name",
 };
 
 // The listed channels and the rows that belong to them.
 const char* const kListedCounts[] = {
-    "SELECT COUNT(*) FROM ChannelInfo WHERE ch_id < 20000",
-    "SELECT COUNT(*) FROM FAVListInfo WHERE CH_ID < 20000",
-    "SELECT COUNT(*) FROM ScheduleInfo WHERE ch_id < 20000",
-    "SELECT COUNT(*) FROM ScrambleInfo WHERE ch_id < 20000",
+        "SELECT COUNT(*) FROM ChannelInfo WHERE ch_id < 20000",
+        "SELECT COUNT(*) FROM FAVListInfo WHERE CH_ID < 20000",
+        "SELECT COUNT(*) FROM ScheduleInfo WHERE ch_id < 20000",
+        "SELECT COUNT(*) FROM ScrambleInfo WHERE ch_id < 20000",
 };
 
 bool WaitFor(const std::function<bool()>& done, int nTimeoutMs = kStepTimeoutMs)
@@ -112,11 +114,12 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         const char* bin = std::getenv("VELMORA_BUILD_BIN");
-        const QString binDir = bin ? QString::fromLocal8Bit(bin) : QCoreApplication::applicationDirPath();
+        const QString binDir =
+                bin ? QString::fromLocal8Bit(bin) : QCoreApplication::applicationDirPath();
         m_strProgram = QDir(binDir).filePath(QStringLiteral("velmora"));
         ASSERT_TRUE(QFile::exists(m_strProgram)) << m_strProgram.toStdString();
         ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            << "xdotool is missing (scripts/deps.sh installs it)";
+                << "xdotool is missing (scripts/deps.sh installs it)";
 
         QString error;
         if (!m_x.Start(m_dir.path(), &error))
@@ -128,13 +131,15 @@ protected:
         // Own settings, so the stored target is the default Veyra400.
         m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), Path("config"));
         QDir().mkpath(Path("runtime"));
-        QFile::setPermissions(Path("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(Path("runtime"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Path("runtime"));
         // The X platform plugin runs system code the offscreen one never
         // does; the sanitizer build lets it off where it is not at fault.
         if (m_env.contains(QStringLiteral("ASAN_OPTIONS")))
-            m_env.insert(QStringLiteral("ASAN_OPTIONS"), m_env.value(QStringLiteral("ASAN_OPTIONS")) +
-                                                             QStringLiteral(":suppressions=" VELMORA_ASAN_SUPP));
+            m_env.insert(QStringLiteral("ASAN_OPTIONS"),
+                         m_env.value(QStringLiteral("ASAN_OPTIONS")) +
+                                 QStringLiteral(":suppressions=" VELMORA_ASAN_SUPP));
     }
 
     void TearDown() override
@@ -172,15 +177,17 @@ protected:
     // Real key strokes, to the window that has the focus.
     void Keys(const QStringList& keys)
     {
-        ASSERT_TRUE(Xdo(QStringList{QStringLiteral("key")} + keys)) << keys.join(u' ').toStdString();
+        ASSERT_TRUE(Xdo(QStringList{QStringLiteral("key")} + keys))
+                << keys.join(u' ').toStdString();
     }
 
     // The visible top-level windows of the program whose title matches.
     QStringList Windows(const QString& titlePattern)
     {
-        const auto out = Xdo({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                              QStringLiteral("--pid"), QString::number(m_program.processId()),
-                              QStringLiteral("--name"), titlePattern},
+        const auto out = Xdo({QStringLiteral("search"), QStringLiteral("--all"),
+                              QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                              QString::number(m_program.processId()), QStringLiteral("--name"),
+                              titlePattern},
                              10000);
         return out ? out->split(u'\n', Qt::SkipEmptyParts) : QStringList{};
     }
@@ -227,7 +234,8 @@ TEST_F(RealXTest, DeleteAllChannelsConfirmSaveAndQuit)
     // The main window, titled after the file.
     QString main;
     ASSERT_TRUE(WaitFor([&] {
-        const QStringList found = Windows(QStringLiteral("^sample\\.dat - Zonteq Velmora 1\\.2\\.1$"));
+        const QStringList found =
+                Windows(QStringLiteral("^sample\\.dat - Zonteq Velmora 1\\.2\\.1$"));
         main = found.value(0);
         return !main.isEmpty() || m_program.state() != QProcess::Running;
     }));
@@ -236,7 +244,8 @@ TEST_F(RealXTest, DeleteAllChannelsConfirmSaveAndQuit)
 
     // A click on a row of the channel list (left of the favourite panes,
     // below the toolbar and the header) gives the window the keyboard.
-    const auto geometry = Xdo({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), main});
+    const auto geometry =
+            Xdo({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), main});
     ASSERT_TRUE(geometry);
     int nWidth = 0, nHeight = 0;
     for (const QString& line : geometry->split(u'\n')) {
@@ -247,9 +256,11 @@ TEST_F(RealXTest, DeleteAllChannelsConfirmSaveAndQuit)
     }
     ASSERT_GT(nWidth, 400);
     ASSERT_GT(nHeight, 300);
-    ASSERT_TRUE(Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), main, QString::number(nWidth * 3 / 10),
-                     QString::number(nHeight / 4), QStringLiteral("click"), QStringLiteral("1")}));
-    ASSERT_TRUE(WaitFor([&] { return HasFocus(main); })) << "the main window did not take the keyboard";
+    ASSERT_TRUE(Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), main,
+                     QString::number(nWidth * 3 / 10), QString::number(nHeight / 4),
+                     QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(WaitFor([&] { return HasFocus(main); }))
+            << "the main window did not take the keyboard";
     Screenshot("main_window.png", nMain);
 
     Keys({QStringLiteral("ctrl+a"), QStringLiteral("Delete")});
@@ -262,12 +273,15 @@ TEST_F(RealXTest, DeleteAllChannelsConfirmSaveAndQuit)
         return !question.isEmpty() && HasFocus(question);
     })) << "no delete question with the keyboard";
     Keys({QStringLiteral("Return")});
-    ASSERT_TRUE(WaitFor([&] { return Windows(QStringLiteral("^Zonteq Velmora 1\\.2\\.1$")).isEmpty(); }));
+    ASSERT_TRUE(WaitFor(
+            [&] { return Windows(QStringLiteral("^Zonteq Velmora 1\\.2\\.1$")).isEmpty(); }));
 
     // The main window has the keyboard again: Ctrl+S saves over the file.
-    ASSERT_TRUE(WaitFor([&] { return HasFocus(main); })) << "the keyboard did not return to the main window";
+    ASSERT_TRUE(WaitFor([&] { return HasFocus(main); }))
+            << "the keyboard did not return to the main window";
     Keys({QStringLiteral("ctrl+s")});
-    ASSERT_TRUE(WaitFor([&] { return Count(db, kListedCounts[0]) == 0; })) << "the file was not saved";
+    ASSERT_TRUE(WaitFor([&] { return Count(db, kListedCounts[0]) == 0; }))
+            << "the file was not saved";
 
     // File > Exit from the keyboard. Nothing is unsaved, so no prompt holds
     // the program up.

@@ -17,8 +17,8 @@
 namespace {
 
 const QString kSavePrompt = QStringLiteral("Do you want to save the changed DB contents?");
-const QString kWrongRevision400 = QStringLiteral(
-    "Invalid DB Version file. It must use $Revision: 1.10 $. Confirm the Target Check, please.");
+const QString kWrongRevision400 = QStringLiteral("Invalid DB Version file. It must use $Revision: "
+                                                 "1.10 $. Confirm the Target Check, please.");
 
 QStringList NoTemporaryFiles(const QString& dir)
 {
@@ -35,7 +35,8 @@ TEST_F(ShellTest, OpenWorksOnAWorkingCopyAndFixesTheVariant)
     ASSERT_NE(g_db, nullptr);
     EXPECT_EQ(Doc()->m_strFilePath, a);
     EXPECT_EQ(Doc()->m_strWorkPath, a + QStringLiteral(".bak"));
-    EXPECT_EQ(std::string(sqlite3_db_filename(g_db, "main")), (a + QStringLiteral(".bak")).toStdString());
+    EXPECT_EQ(std::string(sqlite3_db_filename(g_db, "main")),
+              (a + QStringLiteral(".bak")).toStdString());
     EXPECT_EQ(g_bChannelSdt, 1);
     EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("a.dat - Zonteq Velmora 1.2.1"));
     EXPECT_TRUE(m_ui.Boxes().empty());
@@ -89,7 +90,8 @@ TEST_F(ShellTest, WrongRevisionReopensThePreviousFileFromAFreshCopy)
     ASSERT_NE(g_db, nullptr);
     EXPECT_EQ(Doc()->m_strFilePath, a);
     EXPECT_EQ(Doc()->m_strWorkPath, a + QStringLiteral(".bak"));
-    EXPECT_EQ(std::string(sqlite3_db_filename(g_db, "main")), (a + QStringLiteral(".bak")).toStdString());
+    EXPECT_EQ(std::string(sqlite3_db_filename(g_db, "main")),
+              (a + QStringLiteral(".bak")).toStdString());
     // The unsaved change is gone from the working copy; the file never had it.
     EXPECT_EQ(ChannelName(a + QStringLiteral(".bak"), 1), original);
     EXPECT_EQ(ChannelName(a, 1), original);
@@ -119,7 +121,8 @@ TEST_F(ShellTest, PreviousFileThatCannotBeReopenedLeavesNoDatabase)
     Start({a});
     ASSERT_TRUE(QFile::remove(a));
     EXPECT_EQ(App()->OpenDocumentFile(b), nullptr);
-    EXPECT_EQ(m_ui.BoxTexts(), (QStringList{kWrongRevision400, QStringLiteral("File open failed reading DB")}));
+    EXPECT_EQ(m_ui.BoxTexts(),
+              (QStringList{kWrongRevision400, QStringLiteral("File open failed reading DB")}));
     EXPECT_EQ(g_db, nullptr);
 }
 

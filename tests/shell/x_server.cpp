@@ -17,11 +17,13 @@ namespace {
 constexpr int kStartTimeoutMs = 30000;
 
 // Adds the cookie for display to the authority file.
-bool AddCookie(const QString& file, const QString& display, const QByteArray& cookie, QString* pError)
+bool AddCookie(const QString& file, const QString& display, const QByteArray& cookie,
+               QString* pError)
 {
     QProcess xauth;
-    xauth.start(QStringLiteral("xauth"), {QStringLiteral("-q"), QStringLiteral("-f"), file, QStringLiteral("add"),
-                                          display, QStringLiteral("."), QString::fromLatin1(cookie.toHex())});
+    xauth.start(QStringLiteral("xauth"),
+                {QStringLiteral("-q"), QStringLiteral("-f"), file, QStringLiteral("add"), display,
+                 QStringLiteral("."), QString::fromLatin1(cookie.toHex())});
     if (!xauth.waitForFinished(kStartTimeoutMs) || xauth.exitStatus() != QProcess::NormalExit ||
         xauth.exitCode() != 0) {
         *pError = QStringLiteral("xauth failed: ") + xauth.errorString() + u' ' +
@@ -66,9 +68,11 @@ bool XServer::Start(const QString& folder, QString* pError)
     // Its messages go to a file: nobody drains a pipe while the test runs.
     const QString log = QDir(folder).filePath(QStringLiteral("Xvfb.log"));
     m_server.setStandardErrorFile(log);
-    m_server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-auth"), m_strAuthFile,
-                          QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset"),
-                          QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24")});
+    m_server.start(xvfb,
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-auth"),
+                    m_strAuthFile, QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                    QStringLiteral("-noreset"), QStringLiteral("-screen"), QStringLiteral("0"),
+                    QStringLiteral("1280x1024x24")});
     if (!m_server.waitForStarted(kStartTimeoutMs)) {
         *pError = QStringLiteral("Xvfb does not start: ") + m_server.errorString();
         return false;
@@ -80,8 +84,9 @@ bool XServer::Start(const QString& folder, QString* pError)
         if (!m_server.waitForReadyRead(kStartTimeoutMs)) {
             QFile messages(log);
             *pError = QStringLiteral("Xvfb gave no display: ") +
-                      (messages.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(messages.readAll().right(2000))
-                                                          : m_server.errorString());
+                      (messages.open(QIODevice::ReadOnly)
+                               ? QString::fromLocal8Bit(messages.readAll().right(2000))
+                               : m_server.errorString());
             return false;
         }
         number += m_server.readAllStandardOutput();
@@ -106,12 +111,13 @@ bool XServer::SaveScreenshot(const QString& path, uint32_t window, QString* pErr
 {
     QByteArray authName("MIT-MAGIC-COOKIE-1");
     QByteArray cookie = m_cookie;
-    xcb_auth_info_t auth{static_cast<int>(authName.size()), authName.data(), static_cast<int>(cookie.size()),
-                         cookie.data()};
+    xcb_auth_info_t auth{static_cast<int>(authName.size()), authName.data(),
+                         static_cast<int>(cookie.size()), cookie.data()};
     int nScreen = 0;
     std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> conn(
-        xcb_connect_to_display_with_auth_info(m_strDisplay.toLatin1().constData(), &auth, &nScreen),
-        xcb_disconnect);
+            xcb_connect_to_display_with_auth_info(m_strDisplay.toLatin1().constData(), &auth,
+                                                  &nScreen),
+            xcb_disconnect);
     if (xcb_connection_has_error(conn.get())) {
         *pError = QStringLiteral("cannot connect to ") + m_strDisplay;
         return false;
@@ -125,31 +131,34 @@ bool XServer::SaveScreenshot(const QString& path, uint32_t window, QString* pErr
     // which is what QImage's RGB32 is on this machine.
     bool bFormat = false;
     for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it))
-        bFormat = bFormat || (it.data->depth == screen->root_depth && it.data->bits_per_pixel == 32);
-    if (screen->root_depth != 24 || !bFormat || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) {
+        bFormat =
+                bFormat || (it.data->depth == screen->root_depth && it.data->bits_per_pixel == 32);
+    if (screen->root_depth != 24 || !bFormat ||
+        setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) {
         *pError = QStringLiteral("unexpected screen format");
         return false;
     }
 
     std::unique_ptr<xcb_get_geometry_reply_t, void (*)(void*)> geometry(
-        xcb_get_geometry_reply(conn.get(), xcb_get_geometry(conn.get(), window), nullptr), std::free);
+            xcb_get_geometry_reply(conn.get(), xcb_get_geometry(conn.get(), window), nullptr),
+            std::free);
     if (!geometry) {
         *pError = QStringLiteral("no such window");
         return false;
     }
     std::unique_ptr<xcb_get_image_reply_t, void (*)(void*)> image(
-        xcb_get_image_reply(conn.get(),
-                            xcb_get_image(conn.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, geometry->width,
-                                          geometry->height, ~0u),
-                            nullptr),
-        std::free);
+            xcb_get_image_reply(conn.get(),
+                                xcb_get_image(conn.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
+                                              geometry->width, geometry->height, ~0u),
+                                nullptr),
+            std::free);
     const int nBytes = image ? xcb_get_image_data_length(image.get()) : 0;
     if (!image || nBytes < geometry->width * geometry->height * 4) {
         *pError = QStringLiteral("cannot read the window's pixels");
         return false;
     }
-    const QImage shot(xcb_get_image_data(image.get()), geometry->width, geometry->height, geometry->width * 4,
-                      QImage::Format_RGB32);
+    const QImage shot(xcb_get_image_data(image.get()), geometry->width, geometry->height,
+                      geometry->width * 4, QImage::Format_RGB32);
     if (!shot.save(path, "PNG")) {
         *pError = QStringLiteral("cannot write ") + path;
         return false;

@@ -30,7 +30,9 @@ void WriteAll(int fd, const uint8_t* p, size_t n, const std::atomic<bool>& bStop
             p += w;
             n -= static_cast<size_t>(w);
         } else if (w < 0 && (errno == EAGAIN || errno == EINTR)) {
-            struct pollfd pfd {fd, POLLOUT, 0};
+            struct pollfd pfd {
+                fd, POLLOUT, 0
+            };
             ::poll(&pfd, 1, 10);
         } else {
             return;
@@ -96,7 +98,8 @@ void CFaultRelay::Run()
                 double dAllowed = dElapsed * static_cast<double>(m_options.nBytesPerSecond) + 256;
                 if (dAllowed <= static_cast<double>(dir.nMoved))
                     continue;
-                nWant = std::min(nWant, static_cast<size_t>(dAllowed - static_cast<double>(dir.nMoved)));
+                nWant = std::min(nWant,
+                                 static_cast<size_t>(dAllowed - static_cast<double>(dir.nMoved)));
             }
             ssize_t n = ::read(dir.from, buf.data(), nWant);
             if (n <= 0)

@@ -12,10 +12,10 @@
 class CFaultRelay {
 public:
     struct Options {
-        double dDropRate = 0;          // per byte
-        double dFlipRate = 0;          // per byte: one bit flipped
-        size_t nGraceBytes = 0;        // per direction, passed untouched first
-        size_t nBytesPerSecond = 0;    // per direction; 0: as fast as possible
+        double dDropRate = 0;        // per byte
+        double dFlipRate = 0;        // per byte: one bit flipped
+        size_t nGraceBytes = 0;      // per direction, passed untouched first
+        size_t nBytesPerSecond = 0;  // per direction; 0: as fast as possible
         uint32_t nSeed = 1;
     };
 
@@ -35,7 +35,7 @@ private:
 
     Options m_options;
     int m_fdNearMaster = -1;
-    int m_fdNearSlave = -1;   // held so the pty stays up between users
+    int m_fdNearSlave = -1;  // held so the pty stays up between users
     int m_fdFar = -1;
     std::string m_strNearPath;
     bool m_bReady = false;

@@ -2,8 +2,8 @@
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
@@ -54,7 +54,9 @@ CPtyShell::CPtyShell(const fs::path& dir, const fs::path& tty) : m_dir(dir), m_t
     fs::create_symlink(strBusybox, m_tools / "busybox");
     fs::path script = m_tools / "console.sh";
     std::ofstream(script) << "busybox sh\n"
-                             "echo $? > " << (m_dir / "console-ended").string() << "\n"
+                             "echo $? > "
+                          << (m_dir / "console-ended").string()
+                          << "\n"
                              "exec busybox sh\n";
 
     std::string strListen = "PTY,link=" + m_tty.string() + ",raw,echo=0";
@@ -69,7 +71,8 @@ CPtyShell::CPtyShell(const fs::path& dir, const fs::path& tty) : m_dir(dir), m_t
         ::setenv("PS1", "$ ", 1);
         ::setenv("HOME", m_dir.c_str(), 1);
         ::unsetenv("ENV");
-        ::execl(strSocat.c_str(), "socat", strListen.c_str(), strExec.c_str(), static_cast<char*>(nullptr));
+        ::execl(strSocat.c_str(), "socat", strListen.c_str(), strExec.c_str(),
+                static_cast<char*>(nullptr));
         ::_exit(127);
     }
     if (m_pid < 0) {

@@ -67,13 +67,15 @@ void CTransferProcess::Interrupt()
         ::kill(m_pid, SIGINT);
 }
 
-bool CTransferProcess::Wait(int nTimeoutMs, const std::function<void(const std::string&)>& onErrLine)
+bool CTransferProcess::Wait(int nTimeoutMs,
+                            const std::function<void(const std::string&)>& onErrLine)
 {
     using Clock = std::chrono::steady_clock;
     const auto tEnd = Clock::now() + std::chrono::milliseconds(nTimeoutMs);
     size_t nLineStart = 0;
     while (m_fdOut >= 0 || m_fdErr >= 0) {
-        auto nLeft = std::chrono::duration_cast<std::chrono::milliseconds>(tEnd - Clock::now()).count();
+        auto nLeft =
+                std::chrono::duration_cast<std::chrono::milliseconds>(tEnd - Clock::now()).count();
         if (nLeft <= 0)
             break;
         struct pollfd pfds[2] = {{m_fdOut, POLLIN, 0}, {m_fdErr, POLLIN, 0}};

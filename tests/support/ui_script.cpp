@@ -17,8 +17,9 @@ UiScript::UiScript()
         return answer;
     });
     m_oldModalHook = framework::SetModalHook([this](QDialog& dialog) {
-        m_dialogs.append(dialog.objectName().isEmpty() ? QString::fromLatin1(dialog.metaObject()->className())
-                                                       : dialog.objectName());
+        m_dialogs.append(dialog.objectName().isEmpty()
+                                 ? QString::fromLatin1(dialog.metaObject()->className())
+                                 : dialog.objectName());
         if (m_modalHandlers.empty()) {
             ++m_nUnscripted;
             dialog.reject();
@@ -38,16 +39,17 @@ UiScript::UiScript()
         m_fileAnswers.pop_front();
         return answer;
     });
-    m_oldMenuHook = framework::PopupMenu::SetHook([this](const std::vector<framework::PopupMenuItem>& items) {
-        m_menus.push_back(items);
-        if (m_menuAnswers.empty()) {
-            ++m_nUnscripted;
-            return 0;
-        }
-        int answer = m_menuAnswers.front();
-        m_menuAnswers.pop_front();
-        return answer;
-    });
+    m_oldMenuHook = framework::PopupMenu::SetHook(
+            [this](const std::vector<framework::PopupMenuItem>& items) {
+                m_menus.push_back(items);
+                if (m_menuAnswers.empty()) {
+                    ++m_nUnscripted;
+                    return 0;
+                }
+                int answer = m_menuAnswers.front();
+                m_menuAnswers.pop_front();
+                return answer;
+            });
 }
 
 UiScript::~UiScript()
@@ -88,7 +90,8 @@ QStringList UiScript::BoxTexts() const
 
 size_t UiScript::Pending() const
 {
-    return m_boxAnswers.size() + m_modalHandlers.size() + m_fileAnswers.size() + m_menuAnswers.size();
+    return m_boxAnswers.size() + m_modalHandlers.size() + m_fileAnswers.size() +
+           m_menuAnswers.size();
 }
 
 void UiScript::Clear()

@@ -47,7 +47,7 @@ public:
     void AnswerBox(int answer);
     void OnModal(std::function<void(QDialog&)> handler);
     void AnswerFileDialog(const QString& path);  // empty: cancel
-    void AnswerMenu(int id);                      // 0: dismissed
+    void AnswerMenu(int id);                     // 0: dismissed
 
     const std::vector<Box>& Boxes() const { return m_boxes; }
     QStringList BoxTexts() const;

@@ -64,7 +64,8 @@ std::vector<uint8_t> UsbSimTest::PatternBytes(size_t nSize, uint32_t nSeed)
 void UsbSimTest::WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     ASSERT_TRUE(file.good()) << path;
 }
 

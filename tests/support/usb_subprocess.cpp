@@ -24,8 +24,8 @@ std::string ReadText(const std::string& strPath)
 
 }  // namespace
 
-pid_t UsbSpawn(const std::vector<std::string>& argv, const UsbEnv& env, const std::string& strOutDir,
-               const std::string& strTag)
+pid_t UsbSpawn(const std::vector<std::string>& argv, const UsbEnv& env,
+               const std::string& strOutDir, const std::string& strTag)
 {
     std::vector<std::string> envStrings;
     for (char** p = environ; *p != nullptr; ++p) {
@@ -53,8 +53,10 @@ pid_t UsbSpawn(const std::vector<std::string>& argv, const UsbEnv& env, const st
     std::string strOut = strOutDir + "/" + strTag + ".stdout";
     std::string strErr = strOutDir + "/" + strTag + ".stderr";
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, strOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, strErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, strOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, strErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     pid_t pid = -1;
     int nError = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -90,10 +92,10 @@ UsbProcessResult UsbWait(pid_t pid, const std::string& strOutDir, const std::str
     return result;
 }
 
-UsbProcessResult UsbRun(const std::vector<std::string>& argv, const UsbEnv& env, const std::string& strOutDir,
-                        std::chrono::seconds timeout)
+UsbProcessResult UsbRun(const std::vector<std::string>& argv, const UsbEnv& env,
+                        const std::string& strOutDir, std::chrono::seconds timeout)
 {
-    static std::atomic<int> nRun {0};
+    static std::atomic<int> nRun{0};
     std::string strTag = "run" + std::to_string(++nRun);
     return UsbWait(UsbSpawn(argv, env, strOutDir, strTag), strOutDir, strTag, timeout);
 }

@@ -3,7 +3,8 @@
 namespace zmtest {
 
 namespace {
-constexpr uint8_t kZrinit = 1, kZfile = 4, kZfin = 8, kZrpos = 9, kZdata = 10, kZeof = 11, kZrqinit = 0;
+constexpr uint8_t kZrinit = 1, kZfile = 4, kZfin = 8, kZrpos = 9, kZdata = 10, kZeof = 11,
+                  kZrqinit = 0;
 }
 
 CFakeReceiver::CFakeReceiver() : CFakeReceiver(Options{}) {}
@@ -84,8 +85,9 @@ void CFakeReceiver::Handle(CMemoryPort& port, const Frame& f)
     case kZeof:
         if (f.Position() == m_nPos) {
             m_bGotEof = true;
-            Answer(port, m_options.answerEof ? m_options.answerEof()
-                                             : HexHeader(kZrinit, Bytes{0, 0, 0, m_options.nCapabilities}));
+            Answer(port, m_options.answerEof
+                                 ? m_options.answerEof()
+                                 : HexHeader(kZrinit, Bytes{0, 0, 0, m_options.nCapabilities}));
         } else {
             Answer(port, HexHeader(kZrpos, m_nPos));
         }

@@ -5,7 +5,8 @@
 namespace zmtest {
 
 namespace {
-constexpr uint8_t kZrqinit = 0, kZrinit = 1, kZfile = 4, kZfin = 8, kZrpos = 9, kZdata = 10, kZeof = 11;
+constexpr uint8_t kZrqinit = 0, kZrinit = 1, kZfile = 4, kZfin = 8, kZrpos = 9, kZdata = 10,
+                  kZeof = 11;
 }
 
 void CFakeSender::OnWrite(CMemoryPort& port, const uint8_t* pData, size_t nCount)

@@ -163,9 +163,10 @@ Bytes SubpacketWithCrcOf(const Bytes& data, const Bytes& crcData, uint8_t nEnd, 
 
 std::vector<std::string> Describe(const std::vector<Frame>& frames)
 {
-    static const char* const kNames[] = {"ZRQINIT", "ZRINIT", "ZSINIT", "ZACK",  "ZFILE",  "ZSKIP",
-                                         "ZNAK",    "ZABORT", "ZFIN",   "ZRPOS", "ZDATA",  "ZEOF",
-                                         "ZFERR",   "ZCRC",   "ZCHALLENGE", "ZCOMPL", "ZCAN"};
+    static const char* const kNames[] = {"ZRQINIT", "ZRINIT", "ZSINIT", "ZACK", "ZFILE",
+                                         "ZSKIP",   "ZNAK",   "ZABORT", "ZFIN", "ZRPOS",
+                                         "ZDATA",   "ZEOF",   "ZFERR",  "ZCRC", "ZCHALLENGE",
+                                         "ZCOMPL",  "ZCAN"};
     std::vector<std::string> lines;
     for (const Frame& f : frames) {
         std::string line;
@@ -198,8 +199,9 @@ std::vector<std::string> Describe(const std::vector<Frame>& frames)
 
 int CountFrames(const std::vector<std::string>& lines, const std::string& strPrefix)
 {
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
-                                          [&](const std::string& l) { return l.rfind(strPrefix, 0) == 0; }));
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+        return l.rfind(strPrefix, 0) == 0;
+    }));
 }
 
 // ---------------------------------------------------------------------------
@@ -268,7 +270,8 @@ bool WireParser::ParseSubpacket(size_t& i, Frame& f)
         if (f.bCrc32)
             f.bCrcOk = crc == PositionBytes(Crc32(covered));
         else
-            f.bCrcOk = crc == Bytes{static_cast<uint8_t>(Crc16(covered) >> 8), static_cast<uint8_t>(Crc16(covered))};
+            f.bCrcOk = crc == Bytes{static_cast<uint8_t>(Crc16(covered) >> 8),
+                                    static_cast<uint8_t>(Crc16(covered))};
         if (f.end == 'k' && i < m_pending.size() && m_pending[i] == 0x11) {
             f.bXonAfter = true;
             ++i;

@@ -41,10 +41,10 @@ Bytes SubpacketWithCrcOf(const Bytes& data, const Bytes& crcData, uint8_t nEnd, 
 struct Frame {
     enum class Kind { Text, Header, Subpacket };
     Kind kind = Kind::Text;
-    uint64_t nAtMs = 0;   // virtual time of the write it ended in
-    Bytes text;           // Text: raw bytes outside frames
+    uint64_t nAtMs = 0;  // virtual time of the write it ended in
+    Bytes text;          // Text: raw bytes outside frames
     // Header
-    char format = 0;      // 'A', 'B' or 'C'
+    char format = 0;  // 'A', 'B' or 'C'
     uint8_t type = 0;
     uint8_t p[4] = {};
     bool bCrcOk = false;
@@ -53,9 +53,12 @@ struct Frame {
     Bytes data;
     uint8_t end = 0;
     bool bCrc32 = false;
-    bool bXonAfter = false;    // ZCRCW subpacket followed by XON
+    bool bXonAfter = false;  // ZCRCW subpacket followed by XON
 
-    uint32_t Position() const { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+    uint32_t Position() const
+    {
+        return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+    }
     bool IsHeader(uint8_t t) const { return kind == Kind::Header && type == t; }
 };
 
@@ -85,7 +88,7 @@ private:
 
     Bytes m_pending;
     std::vector<Frame> m_frames;
-    int m_nSubpackets = 0;     // 1: one subpacket follows (ZFILE); -1: until a non-ZCRCG end
+    int m_nSubpackets = 0;  // 1: one subpacket follows (ZFILE); -1: until a non-ZCRCG end
     bool m_bSubCrc32 = false;
 };
 

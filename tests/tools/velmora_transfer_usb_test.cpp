@@ -18,9 +18,10 @@ namespace fs = std::filesystem;
 
 class VelmoraTransferUsbTest : public UsbSimTest {
 protected:
-    UsbProcessResult Transfer(const std::vector<std::string>& args, const std::string& strProgram = "")
+    UsbProcessResult Transfer(const std::vector<std::string>& args,
+                              const std::string& strProgram = "")
     {
-        std::vector<std::string> argv {strProgram.empty() ? VELMORA_TRANSFER_EXE : strProgram};
+        std::vector<std::string> argv{strProgram.empty() ? VELMORA_TRANSFER_EXE : strProgram};
         argv.insert(argv.end(), args.begin(), args.end());
         return UsbRun(argv, {{"VELMORA_USB_ROOT", Root().string()}}, Base().string());
     }
@@ -40,7 +41,7 @@ protected:
 TEST_F(VelmoraTransferUsbTest, FilesGoToTheReceiverAndBackByteIdentical)
 {
     StartSim();
-    for (size_t nSize : {size_t {0}, size_t {20000}, size_t {20480}, size_t {1048576}}) {
+    for (size_t nSize : {size_t{0}, size_t{20000}, size_t{20480}, size_t{1048576}}) {
         SCOPED_TRACE(nSize);
         const std::vector<uint8_t> toTarget = PatternBytes(nSize, 11);
         const fs::path source = WorkDir() / ("source-" + std::to_string(nSize) + ".dat");
@@ -48,9 +49,10 @@ TEST_F(VelmoraTransferUsbTest, FilesGoToTheReceiverAndBackByteIdentical)
 
         UsbProcessResult down = Transfer({"download", "--usb", "--stats", source.string()});
         EXPECT_EQ(down.nExitCode, 0) << down.strStderr;
-        EXPECT_NE(down.strStderr.find("DB download is completed! Please restart the STB!"), std::string::npos);
+        EXPECT_NE(down.strStderr.find("DB download is completed! Please restart the STB!"),
+                  std::string::npos);
         EXPECT_NE(down.strStderr.find("payload bytes: " + std::to_string(nSize)), std::string::npos)
-            << down.strStderr;
+                << down.strStderr;
         EXPECT_EQ(ReadBytes(StbDir() / "edit_db.dat"), toTarget);
 
         const std::vector<uint8_t> fromTarget = PatternBytes(nSize, 12);
@@ -76,18 +78,23 @@ TEST_F(VelmoraTransferUsbTest, FailuresEndWithTheMessageAndExitCodeOne)
         const char* message;
     };
     const Case cases[] = {
-        {"download, nothing attached", std::nullopt, "download", "USB is not connected. Try again!"},
-        {"upload, nothing attached", std::nullopt, "upload", "USB is not connected. Try again!"},
-        {"download, pipe write fails", StbSimOptions {.bFailPipeOps = true}, "download", "Writing PIPE03 failed!"},
-        {"upload, receiver vanishes", StbSimOptions {.nVanishAfterChunks = 1}, "upload", "Reading PIPE02 failed!"},
+            {"download, nothing attached", std::nullopt, "download",
+             "USB is not connected. Try again!"},
+            {"upload, nothing attached", std::nullopt, "upload",
+             "USB is not connected. Try again!"},
+            {"download, pipe write fails", StbSimOptions{.bFailPipeOps = true}, "download",
+             "Writing PIPE03 failed!"},
+            {"upload, receiver vanishes", StbSimOptions{.nVanishAfterChunks = 1}, "upload",
+             "Reading PIPE02 failed!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StopSim();
         if (c.sim)
             StartSim(*c.sim);
-        std::string strPath = std::string(c.mode) == "download" ? (WorkDir() / "source.dat").string()
-                                                                : WorkDir().string();
+        std::string strPath = std::string(c.mode) == "download"
+                                      ? (WorkDir() / "source.dat").string()
+                                      : WorkDir().string();
         UsbProcessResult result = Transfer({c.mode, "--usb", strPath});
         EXPECT_EQ(result.nExitCode, 1);
         EXPECT_NE(result.strStderr.find(c.message), std::string::npos) << result.strStderr;
@@ -100,8 +107,8 @@ TEST_F(VelmoraTransferUsbTest, FailuresEndWithTheMessageAndExitCodeOne)
 TEST_F(VelmoraTransferUsbTest, SimulatorProgramServesLogsAndCleansUp)
 {
     const fs::path log = Base() / "sim.log";
-    pid_t pid = UsbSpawn({VELMORA_STB_SIM_EXE, "--root", Root().string(), "--dir", StbDir().string(),
-                          "--name", "stb", "--log", log.string()},
+    pid_t pid = UsbSpawn({VELMORA_STB_SIM_EXE, "--root", Root().string(), "--dir",
+                          StbDir().string(), "--name", "stb", "--log", log.string()},
                          {}, Base().string(), "sim");
     ASSERT_GT(pid, 0);
     const fs::path deviceDir = Root() / kUsbInterfaceClass / "stb";
@@ -117,7 +124,8 @@ TEST_F(VelmoraTransferUsbTest, SimulatorProgramServesLogsAndCleansUp)
     ::kill(pid, SIGTERM);
     UsbProcessResult sim = UsbWait(pid, Base().string(), "sim");
     EXPECT_EQ(sim.nExitCode, 0) << sim.strStderr;
-    EXPECT_NE(sim.strStdout.find("serving " + deviceDir.string()), std::string::npos) << sim.strStdout;
+    EXPECT_NE(sim.strStdout.find("serving " + deviceDir.string()), std::string::npos)
+            << sim.strStdout;
     EXPECT_FALSE(fs::exists(deviceDir));
 
     std::ifstream logFile(log);
@@ -127,10 +135,12 @@ TEST_F(VelmoraTransferUsbTest, SimulatorProgramServesLogsAndCleansUp)
     while (std::getline(logFile, strLine)) {
         nOpens += strLine.find(" op=open ") != std::string::npos;
         nCloses += strLine.find(" op=close ") != std::string::npos;
-        if (strLine.find("socket=device op=ioctl code=0x80002010 request=0x1 length=6 status=ok") != std::string::npos)
+        if (strLine.find("socket=device op=ioctl code=0x80002010 request=0x1 length=6 status=ok") !=
+            std::string::npos)
             chunkData.push_back(strLine.substr(strLine.find("data=") + 5));
     }
-    EXPECT_EQ(chunkData, (std::vector<std::string> {"000000002000", "000000002000", "000000200e00"}));
+    EXPECT_EQ(chunkData,
+              (std::vector<std::string>{"000000002000", "000000002000", "000000200e00"}));
     EXPECT_GT(nOpens, 0);
     EXPECT_EQ(nOpens, nCloses);
 }
@@ -139,9 +149,9 @@ TEST_F(VelmoraTransferUsbTest, SimulatorProgramServesLogsAndCleansUp)
 TEST_F(VelmoraTransferUsbTest, InstalledProgramLoadsQuillon)
 {
     const fs::path prefix = Base() / "prefix";
-    UsbProcessResult install = UsbRun({VELMORA_CMAKE_COMMAND, "--install", VELMORA_BINARY_DIR, "--prefix",
-                                       prefix.string()},
-                                      {}, Base().string(), std::chrono::seconds(300));
+    UsbProcessResult install = UsbRun(
+            {VELMORA_CMAKE_COMMAND, "--install", VELMORA_BINARY_DIR, "--prefix", prefix.string()},
+            {}, Base().string(), std::chrono::seconds(300));
     ASSERT_EQ(install.nExitCode, 0) << install.strStdout << install.strStderr;
     EXPECT_TRUE(fs::exists(prefix / VELMORA_INSTALL_LIBDIR / "libquillon.so"));
 
@@ -155,21 +165,24 @@ TEST_F(VelmoraTransferUsbTest, InstalledProgramLoadsQuillon)
 #ifdef VELMORA_EXE
     // The editor needs Quillon at load time, from the build folder and from
     // the installed tree alike; the dynamic loader's trace shows where from.
-    const std::string strInstalledLib = (prefix / VELMORA_INSTALL_LIBDIR / "libquillon.so").string();
-    const std::string strBuiltLib = (fs::path(VELMORA_EXE).parent_path() / "libquillon.so").string();
+    const std::string strInstalledLib =
+            (prefix / VELMORA_INSTALL_LIBDIR / "libquillon.so").string();
+    const std::string strBuiltLib =
+            (fs::path(VELMORA_EXE).parent_path() / "libquillon.so").string();
     const std::pair<std::string, std::string> programs[] = {
-        {(prefix / "bin" / "velmora").string(), strInstalledLib},
-        {VELMORA_EXE, strBuiltLib},
+            {(prefix / "bin" / "velmora").string(), strInstalledLib},
+            {VELMORA_EXE, strBuiltLib},
     };
     for (const auto& [strProgram, strExpectedLib] : programs) {
-        UsbProcessResult trace = UsbRun({strProgram}, {{"LD_TRACE_LOADED_OBJECTS", "1"}}, Base().string(),
-                                        std::chrono::seconds(30));
+        UsbProcessResult trace = UsbRun({strProgram}, {{"LD_TRACE_LOADED_OBJECTS", "1"}},
+                                        Base().string(), std::chrono::seconds(30));
         EXPECT_EQ(trace.nExitCode, 0) << strProgram << trace.strStderr;
         const std::string strArrow = "libquillon.so => ";
         const std::size_t nAt = trace.strStdout.find(strArrow);
         ASSERT_NE(nAt, std::string::npos) << strProgram << "\n" << trace.strStdout;
         const std::size_t nFrom = nAt + strArrow.size();
-        const fs::path loaded = trace.strStdout.substr(nFrom, trace.strStdout.find(" (", nFrom) - nFrom);
+        const fs::path loaded =
+                trace.strStdout.substr(nFrom, trace.strStdout.find(" (", nFrom) - nFrom);
         EXPECT_EQ(fs::canonical(loaded), fs::canonical(strExpectedLib)) << strProgram;
     }
 #endif

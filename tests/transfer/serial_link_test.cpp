@@ -20,7 +20,8 @@ protected:
 // them only from then on.
 class LatePeer : public CMemoryPort::IPeer {
 public:
-    LatePeer(uint64_t nAtMs, std::vector<uint8_t> bytes) : m_nAtMs(nAtMs), m_bytes(std::move(bytes)) {}
+    LatePeer(uint64_t nAtMs, std::vector<uint8_t> bytes) : m_nAtMs(nAtMs), m_bytes(std::move(bytes))
+    {}
     void OnWrite(CMemoryPort&, const uint8_t*, size_t) override {}
     void OnIdle(CMemoryPort& port) override
     {
@@ -72,13 +73,13 @@ TEST_F(SerialLinkTest, SilentLineTimesOutAfterElevenLooksOrOne)
 
     EXPECT_EQ(m_link.ReadWithRetry(&b, 1), 0);
     EXPECT_EQ(m_nError, ZM_ERR_TIMEOUT);
-    EXPECT_EQ(silent.nLooks, 10);          // 11 attempts, 10 pauses between them
-    EXPECT_EQ(m_port.NowMs(), 100u);       // about 100 ms in all
+    EXPECT_EQ(silent.nLooks, 10);     // 11 attempts, 10 pauses between them
+    EXPECT_EQ(m_port.NowMs(), 100u);  // about 100 ms in all
 
     m_nError = 0;
     EXPECT_EQ(m_link.ReadOnce(&b, 1), 0);
     EXPECT_EQ(m_nError, ZM_ERR_TIMEOUT);
-    EXPECT_EQ(m_port.NowMs(), 100u);       // one look, no pause
+    EXPECT_EQ(m_port.NowMs(), 100u);  // one look, no pause
 }
 
 TEST_F(SerialLinkTest, PatientReadTakesAByteThatArrivesWithinTheWindow)

@@ -44,9 +44,17 @@ TEST(SerialPortTest, PortNamesMapToDevices)
     EXPECT_EQ(SerialBaudRate, 115200u);
 
     const std::pair<const char*, const char*> cases[] = {
-        {"COM1", "/dev/ttyS0"}, {"COM2", "/dev/ttyS1"}, {"COM3", "/dev/ttyS2"}, {"COM4", "/dev/ttyS3"},
-        {"/dev/ttyUSB0", "/dev/ttyUSB0"}, {"/tmp/stb-tty", "/tmp/stb-tty"},
-        {"COM5", ""}, {"COM0", ""}, {"com1", ""}, {"ttyS0", ""}, {"", ""},
+            {"COM1", "/dev/ttyS0"},
+            {"COM2", "/dev/ttyS1"},
+            {"COM3", "/dev/ttyS2"},
+            {"COM4", "/dev/ttyS3"},
+            {"/dev/ttyUSB0", "/dev/ttyUSB0"},
+            {"/tmp/stb-tty", "/tmp/stb-tty"},
+            {"COM5", ""},
+            {"COM0", ""},
+            {"com1", ""},
+            {"ttyS0", ""},
+            {"", ""},
     };
     for (auto [name, device] : cases)
         EXPECT_EQ(SerialDevicePath(name), device) << name;
@@ -124,7 +132,9 @@ TEST(SerialPortTest, PortThatCannotBeOpenedOrConfiguredShowsTheMessageOnce)
         SetSerialPortName(name);
         CRecordingOwner owner;
         EXPECT_FALSE(OpenSerialPort(owner)) << name;
-        EXPECT_EQ(owner.Messages(), std::vector<std::string>{"Open fail! You can't open serial port."}) << name;
+        EXPECT_EQ(owner.Messages(),
+                  std::vector<std::string>{"Open fail! You can't open serial port."})
+                << name;
     }
     std::filesystem::remove_all(dir);
 }

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <unistd.h>
 #include <vector>
@@ -16,8 +16,9 @@ class UploadTargetTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = fs::temp_directory_path() / ("velmora-upload-" + std::to_string(::getpid()) + "-" +
-                                             testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir = fs::temp_directory_path() /
+                ("velmora-upload-" + std::to_string(::getpid()) + "-" +
+                 testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
     }
@@ -35,11 +36,11 @@ TEST_F(UploadTargetTest, TakesFirstMissingOrEmptyNameAndLeavesOthersAlone)
         const char* expected;
     };
     const Case cases[] = {
-        {{}, "db.dat"},
-        {{{"db.dat", ""}}, "db.dat"},
-        {{{"db.dat", "x"}, {"db1.dat", ""}}, "db1.dat"},
-        {{{"db.dat", "x"}, {"db1.dat", "y"}}, "db2.dat"},
-        {{{"db.dat", "x"}, {"db2.dat", "z"}}, "db1.dat"},
+            {{}, "db.dat"},
+            {{{"db.dat", ""}}, "db.dat"},
+            {{{"db.dat", "x"}, {"db1.dat", ""}}, "db1.dat"},
+            {{{"db.dat", "x"}, {"db1.dat", "y"}}, "db2.dat"},
+            {{{"db.dat", "x"}, {"db2.dat", "z"}}, "db1.dat"},
     };
     for (const Case& c : cases) {
         fs::remove_all(m_dir);

@@ -27,8 +27,8 @@ using Bytes = std::vector<uint8_t>;
 struct Traffic {
     std::vector<Bytes> chunkCommands;
     std::vector<uint32_t> chunkRequests;
-    std::vector<uint32_t> pipeLengths;   // bytes written or handed out
-    std::vector<std::string> resets;     // pipes that were reset
+    std::vector<uint32_t> pipeLengths;  // bytes written or handed out
+    std::vector<std::string> resets;    // pipes that were reset
 };
 
 Traffic Observe(const CStbSimulator& sim)
@@ -85,14 +85,14 @@ TEST_F(UsbBulkTransferTest, DownloadSendsChunksOf8192WithTheirCommands)
     EXPECT_EQ(Download(WorkDir() / "channels.dat", owner), 1);
 
     Traffic t = Observe(sim);
-    EXPECT_EQ(t.chunkCommands, (std::vector<Bytes> {{0, 0, 0, 0x00, 0x20, 0},
-                                                    {0, 0, 0, 0x00, 0x20, 0},
-                                                    {0, 0, 0, 0x20, 0x0E, 0}}));
-    EXPECT_EQ(t.chunkRequests, (std::vector<uint32_t> {1, 1, 1}));
-    EXPECT_EQ(t.pipeLengths, (std::vector<uint32_t> {8192, 8192, 3616}));
-    EXPECT_EQ(owner.Progress(), (std::vector<int> {40, 81, 100}));
-    EXPECT_EQ(owner.Messages(), std::vector<std::string> {kDownloadDone});
-    EXPECT_EQ(owner.Ends(), std::vector<TransferEnd> {TransferEnd::Ok});
+    EXPECT_EQ(t.chunkCommands, (std::vector<Bytes>{{0, 0, 0, 0x00, 0x20, 0},
+                                                   {0, 0, 0, 0x00, 0x20, 0},
+                                                   {0, 0, 0, 0x20, 0x0E, 0}}));
+    EXPECT_EQ(t.chunkRequests, (std::vector<uint32_t>{1, 1, 1}));
+    EXPECT_EQ(t.pipeLengths, (std::vector<uint32_t>{8192, 8192, 3616}));
+    EXPECT_EQ(owner.Progress(), (std::vector<int>{40, 81, 100}));
+    EXPECT_EQ(owner.Messages(), std::vector<std::string>{kDownloadDone});
+    EXPECT_EQ(owner.Ends(), std::vector<TransferEnd>{TransferEnd::Ok});
     EXPECT_EQ(ReadBytes(StbDir() / "edit_db.dat"), data);
     ExpectAllClosed();
 }
@@ -109,8 +109,8 @@ TEST_F(UsbBulkTransferTest, EmptyFileDownloadsWithoutAnyChunk)
     EXPECT_TRUE(t.chunkCommands.empty());
     EXPECT_TRUE(t.pipeLengths.empty());
     EXPECT_TRUE(owner.Progress().empty());
-    EXPECT_EQ(owner.Messages(), std::vector<std::string> {kDownloadDone});
-    EXPECT_EQ(owner.Ends(), std::vector<TransferEnd> {TransferEnd::Ok});
+    EXPECT_EQ(owner.Messages(), std::vector<std::string>{kDownloadDone});
+    EXPECT_EQ(owner.Ends(), std::vector<TransferEnd>{TransferEnd::Ok});
     EXPECT_TRUE(fs::exists(StbDir() / "edit_db.dat"));
     EXPECT_EQ(fs::file_size(StbDir() / "edit_db.dat"), 0u);
     ExpectAllClosed();
@@ -128,11 +128,11 @@ TEST_F(UsbBulkTransferTest, UploadReadsChunksAfterAllZeroCommands)
 
     Traffic t = Observe(sim);
     EXPECT_EQ(t.chunkCommands, std::vector<Bytes>(3, Bytes(6, 0)));
-    EXPECT_EQ(t.chunkRequests, (std::vector<uint32_t> {2, 2, 2}));
-    EXPECT_EQ(t.pipeLengths, (std::vector<uint32_t> {8192, 8192, 4096}));
-    EXPECT_EQ(owner.Progress(), (std::vector<int> {40, 80, 100}));
+    EXPECT_EQ(t.chunkRequests, (std::vector<uint32_t>{2, 2, 2}));
+    EXPECT_EQ(t.pipeLengths, (std::vector<uint32_t>{8192, 8192, 4096}));
+    EXPECT_EQ(owner.Progress(), (std::vector<int>{40, 80, 100}));
     EXPECT_TRUE(owner.Messages().empty()) << "a USB upload shows no completion message";
-    EXPECT_EQ(owner.Ends(), std::vector<TransferEnd> {TransferEnd::Ok});
+    EXPECT_EQ(owner.Ends(), std::vector<TransferEnd>{TransferEnd::Ok});
     EXPECT_EQ(strTarget, (WorkDir() / "db.dat").string());
     EXPECT_EQ(ReadBytes(strTarget), data);
     ExpectAllClosed();
@@ -171,63 +171,163 @@ TEST_F(UsbBulkTransferTest, FailuresShowTheirMessageAndCloseEverything)
         Direction dir;
         std::optional<StbSimOptions> sim;  // none: nothing attached
         std::vector<std::string> messages;
-        int nResult;                       // worker's result, -1 when it never started
+        int nResult;  // worker's result, -1 when it never started
         std::vector<TransferEnd> ends;
-        const char* pszReset = nullptr;    // pipe that must have been reset
-        bool bNoDbFile = false;            // the receiver has no db.dat
-        bool bLocalFileMissing = false;    // download source / upload target
+        const char* pszReset = nullptr;  // pipe that must have been reset
+        bool bNoDbFile = false;          // the receiver has no db.dat
+        bool bLocalFileMissing = false;  // download source / upload target
     };
     const std::vector<TransferEnd> none;
-    const std::vector<TransferEnd> ok {TransferEnd::Ok};
-    const std::vector<TransferEnd> cancel {TransferEnd::Cancel};
+    const std::vector<TransferEnd> ok{TransferEnd::Ok};
+    const std::vector<TransferEnd> cancel{TransferEnd::Cancel};
     const Case cases[] = {
-        {"down: nothing attached", kDown, std::nullopt, {kNotConnected}, -1, none},
-        {"up: nothing attached", kUp, std::nullopt, {kNotConnected}, -1, none},
-        {"down: firmware request refused", kDown, StbSimOptions {.refuseRequests = {kRequestFirmVer}},
-         {kNotConnected}, -1, none},
-        {"down: header counted 0", kDown, StbSimOptions {.zeroCountRequests = {kRequestDownloadHeader}},
-         {kNotConnected}, -1, none},
-        {"down: header refused (-2)", kDown, StbSimOptions {.refuseRequests = {kRequestDownloadHeader}},
-         {kNotConnected}, -1, none},
-        {"down: device gone before the header (-1)", kDown, StbSimOptions {.nMaxDeviceOpens = 1},
-         {kNotConnected}, -1, none},
-        {"up: size counted 0", kUp, StbSimOptions {.zeroCountRequests = {kRequestDbSize}},
-         {"Can not get file size from STB!"}, -1, none},
-        {"up: size refused (-2)", kUp, StbSimOptions {.refuseRequests = {kRequestDbSize}},
-         {"Can not get file size from STB!"}, -1, none},
-        {"up: no db.dat on the receiver", kUp, StbSimOptions {}, {"Can not get file size from STB!"}, -1, none,
-         nullptr, true},
-        {"up: device gone before the size query (-1)", kUp, StbSimOptions {.nMaxDeviceOpens = 1},
-         {"Can not get file size from STB!"}, -1, none},
-        {"up: header refused (-2)", kUp, StbSimOptions {.refuseRequests = {kRequestUploadHeader}},
-         {kNotConnected}, -1, none},
-        {"down: file cannot be opened", kDown, StbSimOptions {}, {"File Opened failed!"}, 0, none, nullptr, false,
-         true},
-        {"up: target cannot be opened", kUp, StbSimOptions {}, {}, 0, none, nullptr, false, true},
-        {"down: no pipe", kDown, StbSimOptions {.missingPipes = {"PIPE03"}},
-         {"Open driver failed! Can't write to PIPE03."}, 0, none},
-        {"up: no pipe", kUp, StbSimOptions {.missingPipes = {"PIPE02"}},
-         {"Open driver failed! Can't write to PIPE02."}, 0, none},
-        // Start steps take two (down) or three (up) device opens, the pipe's
-        // presence check one more; the worker's own open is refused.
-        {"down: device cannot be opened", kDown, StbSimOptions {.nMaxDeviceOpens = 3},
-         {"Open device handle failed! Can't write to PIPE03."}, 0, none},
-        {"up: device cannot be opened", kUp, StbSimOptions {.nMaxDeviceOpens = 4},
-         {"Open device handle failed! Can't write to PIPE02."}, 0, none},
-        {"down: chunk command refused", kDown, StbSimOptions {.refuseRequests = {kRequestChunkToTarget}},
-         {"Requesting data transfer on PIPE03 failed!"}, 1, ok},
-        {"up: chunk command refused", kUp, StbSimOptions {.refuseRequests = {kRequestChunkFromTarget}},
-         {"Requesting data transfer on PIPE02 failed!"}, 1, cancel},
-        {"down: pipe write fails", kDown, StbSimOptions {.bFailPipeOps = true}, {"Writing PIPE03 failed!"}, 1, ok,
-         "PIPE03"},
-        {"up: pipe read fails", kUp, StbSimOptions {.bFailPipeOps = true}, {"Reading PIPE02 failed!"}, 1, cancel,
-         "PIPE02"},
-        {"up: pipe read brings nothing", kUp, StbSimOptions {.bEmptyPipeRead = true}, {"Reading PIPE02 failed!"}, 1,
-         cancel, "PIPE02"},
-        {"down: receiver vanishes mid-transfer", kDown, StbSimOptions {.nVanishAfterChunks = 2},
-         {"Writing PIPE03 failed!"}, 1, ok},
-        {"up: receiver vanishes mid-transfer", kUp, StbSimOptions {.nVanishAfterChunks = 2},
-         {"Reading PIPE02 failed!"}, 1, cancel},
+            {"down: nothing attached", kDown, std::nullopt, {kNotConnected}, -1, none},
+            {"up: nothing attached", kUp, std::nullopt, {kNotConnected}, -1, none},
+            {"down: firmware request refused",
+             kDown,
+             StbSimOptions{.refuseRequests = {kRequestFirmVer}},
+             {kNotConnected},
+             -1,
+             none},
+            {"down: header counted 0",
+             kDown,
+             StbSimOptions{.zeroCountRequests = {kRequestDownloadHeader}},
+             {kNotConnected},
+             -1,
+             none},
+            {"down: header refused (-2)",
+             kDown,
+             StbSimOptions{.refuseRequests = {kRequestDownloadHeader}},
+             {kNotConnected},
+             -1,
+             none},
+            {"down: device gone before the header (-1)",
+             kDown,
+             StbSimOptions{.nMaxDeviceOpens = 1},
+             {kNotConnected},
+             -1,
+             none},
+            {"up: size counted 0",
+             kUp,
+             StbSimOptions{.zeroCountRequests = {kRequestDbSize}},
+             {"Can not get file size from STB!"},
+             -1,
+             none},
+            {"up: size refused (-2)",
+             kUp,
+             StbSimOptions{.refuseRequests = {kRequestDbSize}},
+             {"Can not get file size from STB!"},
+             -1,
+             none},
+            {"up: no db.dat on the receiver",
+             kUp,
+             StbSimOptions{},
+             {"Can not get file size from STB!"},
+             -1,
+             none,
+             nullptr,
+             true},
+            {"up: device gone before the size query (-1)",
+             kUp,
+             StbSimOptions{.nMaxDeviceOpens = 1},
+             {"Can not get file size from STB!"},
+             -1,
+             none},
+            {"up: header refused (-2)",
+             kUp,
+             StbSimOptions{.refuseRequests = {kRequestUploadHeader}},
+             {kNotConnected},
+             -1,
+             none},
+            {"down: file cannot be opened",
+             kDown,
+             StbSimOptions{},
+             {"File Opened failed!"},
+             0,
+             none,
+             nullptr,
+             false,
+             true},
+            {"up: target cannot be opened",
+             kUp,
+             StbSimOptions{},
+             {},
+             0,
+             none,
+             nullptr,
+             false,
+             true},
+            {"down: no pipe",
+             kDown,
+             StbSimOptions{.missingPipes = {"PIPE03"}},
+             {"Open driver failed! Can't write to PIPE03."},
+             0,
+             none},
+            {"up: no pipe",
+             kUp,
+             StbSimOptions{.missingPipes = {"PIPE02"}},
+             {"Open driver failed! Can't write to PIPE02."},
+             0,
+             none},
+            // Start steps take two (down) or three (up) device opens, the pipe's
+            // presence check one more; the worker's own open is refused.
+            {"down: device cannot be opened",
+             kDown,
+             StbSimOptions{.nMaxDeviceOpens = 3},
+             {"Open device handle failed! Can't write to PIPE03."},
+             0,
+             none},
+            {"up: device cannot be opened",
+             kUp,
+             StbSimOptions{.nMaxDeviceOpens = 4},
+             {"Open device handle failed! Can't write to PIPE02."},
+             0,
+             none},
+            {"down: chunk command refused",
+             kDown,
+             StbSimOptions{.refuseRequests = {kRequestChunkToTarget}},
+             {"Requesting data transfer on PIPE03 failed!"},
+             1,
+             ok},
+            {"up: chunk command refused",
+             kUp,
+             StbSimOptions{.refuseRequests = {kRequestChunkFromTarget}},
+             {"Requesting data transfer on PIPE02 failed!"},
+             1,
+             cancel},
+            {"down: pipe write fails",
+             kDown,
+             StbSimOptions{.bFailPipeOps = true},
+             {"Writing PIPE03 failed!"},
+             1,
+             ok,
+             "PIPE03"},
+            {"up: pipe read fails",
+             kUp,
+             StbSimOptions{.bFailPipeOps = true},
+             {"Reading PIPE02 failed!"},
+             1,
+             cancel,
+             "PIPE02"},
+            {"up: pipe read brings nothing",
+             kUp,
+             StbSimOptions{.bEmptyPipeRead = true},
+             {"Reading PIPE02 failed!"},
+             1,
+             cancel,
+             "PIPE02"},
+            {"down: receiver vanishes mid-transfer",
+             kDown,
+             StbSimOptions{.nVanishAfterChunks = 2},
+             {"Writing PIPE03 failed!"},
+             1,
+             ok},
+            {"up: receiver vanishes mid-transfer",
+             kUp,
+             StbSimOptions{.nVanishAfterChunks = 2},
+             {"Reading PIPE02 failed!"},
+             1,
+             cancel},
     };
 
     for (const Case& c : cases) {
@@ -262,7 +362,7 @@ TEST_F(UsbBulkTransferTest, FailuresShowTheirMessageAndCloseEverything)
         if (c.sim) {
             Traffic t = Observe(Sim());
             if (c.pszReset != nullptr) {
-                EXPECT_EQ(t.resets, std::vector<std::string> {c.pszReset});
+                EXPECT_EQ(t.resets, std::vector<std::string>{c.pszReset});
             } else {
                 EXPECT_TRUE(t.resets.empty());
             }
@@ -285,7 +385,9 @@ TEST_F(UsbBulkTransferTest, WorkersRunOnAWorkerThread)
     ASSERT_TRUE(UsbCheckConnection(downOwner));
     ASSERT_TRUE(UsbAnnounceDownload(downOwner, downOwner.GetFileSize()));
     bool bSent = false;
-    std::thread([&] { UsbDownloadThread(downOwner, (WorkDir() / "channels.dat").string(), &bSent); }).join();
+    std::thread([&] {
+        UsbDownloadThread(downOwner, (WorkDir() / "channels.dat").string(), &bSent);
+    }).join();
     EXPECT_TRUE(bSent);
     EXPECT_EQ(ReadBytes(StbDir() / "edit_db.dat"), data);
 
@@ -296,7 +398,7 @@ TEST_F(UsbBulkTransferTest, WorkersRunOnAWorkerThread)
     std::thread([&] { UsbUploadThread(job, &bFetched); }).join();
     EXPECT_TRUE(bFetched);
     EXPECT_EQ(ReadBytes(job.strFilePath), data);
-    EXPECT_EQ(upOwner.Progress(), (std::vector<int> {33, 66, 100}));
+    EXPECT_EQ(upOwner.Progress(), (std::vector<int>{33, 66, 100}));
     ExpectAllClosed();
 }
 

@@ -44,10 +44,10 @@ protected:
 TEST_F(ZmodemFramingTest, EscapesExactlyTheControlRangesAndTheirHighBitForms)
 {
     const std::pair<uint8_t, Bytes> cases[] = {
-        {0x18, {0x18, 0x58}}, {0x0D, {0x18, 0x4D}}, {0x8D, {0x18, 0xCD}}, {0x11, {0x18, 0x51}},
-        {0x13, {0x18, 0x53}}, {0x91, {0x18, 0xD1}}, {0x93, {0x18, 0xD3}}, {0x00, {0x18, 0x40}},
-        {0x7F, {0x7F}},       {0x20, {0x20}},       {0xA0, {0xA0}},       {0xFF, {0xFF}},
-        {0x2A, {0x2A}},       {0x41, {0x41}},
+            {0x18, {0x18, 0x58}}, {0x0D, {0x18, 0x4D}}, {0x8D, {0x18, 0xCD}}, {0x11, {0x18, 0x51}},
+            {0x13, {0x18, 0x53}}, {0x91, {0x18, 0xD1}}, {0x93, {0x18, 0xD3}}, {0x00, {0x18, 0x40}},
+            {0x7F, {0x7F}},       {0x20, {0x20}},       {0xA0, {0xA0}},       {0xFF, {0xFF}},
+            {0x2A, {0x2A}},       {0x41, {0x41}},
     };
     for (const auto& [b, wire] : cases) {
         m_engine->SendEscaped(b);
@@ -68,12 +68,12 @@ TEST_F(ZmodemFramingTest, DecodesEscapesAndTellsTerminatorsApart)
         bool bSpecial;
     };
     const Case cases[] = {
-        {{0x18, 0x58}, 0x18, false}, {{0x18, 0x4D}, 0x0D, false}, {{0x18, 0xCD}, 0x8D, false},
-        {{0x18, 0x40}, 0x00, false}, {{0x18, 0xD1}, 0x91, false},
-        {{0x18, 'h'}, 'h', true},    {{0x18, 'i'}, 'i', true},    {{0x18, 'j'}, 'j', true},
-        {{0x18, 'k'}, 'k', true},    {{0x18, 'l'}, 'l', true},  // not 0x7F
-        {{0x11}, 0x11, false},       {{0x13}, 0x13, false},  // XON/XOFF are data
-        {{0x7F}, 0x7F, false},       {{'A'}, 'A', false},
+            {{0x18, 0x58}, 0x18, false}, {{0x18, 0x4D}, 0x0D, false}, {{0x18, 0xCD}, 0x8D, false},
+            {{0x18, 0x40}, 0x00, false}, {{0x18, 0xD1}, 0x91, false}, {{0x18, 'h'}, 'h', true},
+            {{0x18, 'i'}, 'i', true},    {{0x18, 'j'}, 'j', true},    {{0x18, 'k'}, 'k', true},
+            {{0x18, 'l'}, 'l', true},                            // not 0x7F
+            {{0x11}, 0x11, false},       {{0x13}, 0x13, false},  // XON/XOFF are data
+            {{0x7F}, 0x7F, false},       {{'A'}, 'A', false},
     };
     for (const Case& c : cases) {
         Feed(c.wire);
@@ -134,7 +134,8 @@ TEST_F(ZmodemFramingTest, BinaryHeadersCarryEscapedFieldsAndTheirCrc)
         m_engine->SetHeaderPosition(format, ZDATA, nPosition);
         m_engine->SendHeader();
         Bytes wire = Written();
-        Bytes expected = format == ZBIN ? zmtest::BinHeader(ZDATA, nPosition) : zmtest::Bin32Header(ZDATA, nPosition);
+        Bytes expected = format == ZBIN ? zmtest::BinHeader(ZDATA, nPosition)
+                                        : zmtest::Bin32Header(ZDATA, nPosition);
         EXPECT_EQ(wire, expected) << format;  // single ZPAD, nothing after the CRC
 
         // And the engine reads back what it wrote.
@@ -170,19 +171,22 @@ TEST_F(ZmodemFramingTest, GetHeaderFindsHeadersInNoiseAndRejectsBadOnes)
         uint32_t nPosition;
     };
     const Case cases[] = {
-        {"after shell noise", Concat({ToBytes("rz\r\nrz waiting to receive.*"), zrinit}), 0, ZHEX, ZRINIT, 0x23000000},
-        {"many pads", Concat({ToBytes("***"), zrinit}), 0, ZHEX, ZRINIT, 0x23000000},
-        {"pads then no ZDLE", Concat({ToBytes("**x"), HexHeader(ZFIN, 0)}), 0, ZHEX, ZFIN, 0},
-        {"upper-case hex", HexHeader(ZRINIT, Bytes{0, 0, 0, 0x23}, true), ZM_ERR_BAD_HEX, ZHEX, 0, 0},
-        {"single pad hex is noise", Concat({singlePadHex, HexHeader(ZFIN, 0)}), 0, ZHEX, ZFIN, 0},
-        {"single pad hex alone", singlePadHex, ZM_ERR_TIMEOUT, 0, 0, 0},
-        {"single pad ZBIN", zmtest::BinHeader(ZRPOS, 1024), 0, ZBIN, ZRPOS, 1024},
-        {"single pad ZBIN32", zmtest::Bin32Header(ZDATA, 4096), 0, ZBIN32, ZDATA, 4096},
-        {"hex CRC", badHexCrc, ZM_ERR_CRC16, ZHEX, 0, 0},
-        {"ZBIN CRC", badBin, ZM_ERR_CRC16, ZBIN, 0, 0},
-        {"ZBIN32 CRC", badBin32, ZM_ERR_CRC32, ZBIN32, 0, 0},
-        {"unknown format", Concat({ToBytes("**\x18Q"), HexHeader(ZACK, 5)}), 0, ZHEX, ZACK, 5},
-        {"silence", {}, ZM_ERR_TIMEOUT, 0, 0, 0},
+            {"after shell noise", Concat({ToBytes("rz\r\nrz waiting to receive.*"), zrinit}), 0,
+             ZHEX, ZRINIT, 0x23000000},
+            {"many pads", Concat({ToBytes("***"), zrinit}), 0, ZHEX, ZRINIT, 0x23000000},
+            {"pads then no ZDLE", Concat({ToBytes("**x"), HexHeader(ZFIN, 0)}), 0, ZHEX, ZFIN, 0},
+            {"upper-case hex", HexHeader(ZRINIT, Bytes{0, 0, 0, 0x23}, true), ZM_ERR_BAD_HEX, ZHEX,
+             0, 0},
+            {"single pad hex is noise", Concat({singlePadHex, HexHeader(ZFIN, 0)}), 0, ZHEX, ZFIN,
+             0},
+            {"single pad hex alone", singlePadHex, ZM_ERR_TIMEOUT, 0, 0, 0},
+            {"single pad ZBIN", zmtest::BinHeader(ZRPOS, 1024), 0, ZBIN, ZRPOS, 1024},
+            {"single pad ZBIN32", zmtest::Bin32Header(ZDATA, 4096), 0, ZBIN32, ZDATA, 4096},
+            {"hex CRC", badHexCrc, ZM_ERR_CRC16, ZHEX, 0, 0},
+            {"ZBIN CRC", badBin, ZM_ERR_CRC16, ZBIN, 0, 0},
+            {"ZBIN32 CRC", badBin32, ZM_ERR_CRC32, ZBIN32, 0, 0},
+            {"unknown format", Concat({ToBytes("**\x18Q"), HexHeader(ZACK, 5)}), 0, ZHEX, ZACK, 5},
+            {"silence", {}, ZM_ERR_TIMEOUT, 0, 0, 0},
     };
     for (const Case& c : cases) {
         FreshEngine();
@@ -271,21 +275,26 @@ TEST_F(ZmodemFramingTest, SentSubpacketsEndAndCheckAsTheReceiverExpects)
     m_engine->SendDataSubpacket();
     uint16_t crc = zmtest::Crc16(Bytes{'x', 'y', 'z', ZCRCE});
     Bytes wire = Written();
-    EXPECT_EQ(wire, zmtest::Concat({ToBytes("xyz"), {ZDLE, ZCRCE}, zmtest::Escaped({uint8_t(crc >> 8), uint8_t(crc)})}));
+    EXPECT_EQ(wire, zmtest::Concat({ToBytes("xyz"),
+                                    {ZDLE, ZCRCE},
+                                    zmtest::Escaped({uint8_t(crc >> 8), uint8_t(crc)})}));
 
     // An empty subpacket is the terminator and the CRC of the terminator alone.
     FreshEngine();
     m_engine->SetUseCrc32(true);
     m_engine->SetBlockLength(0);
     m_engine->SendDataSubpacket();
-    EXPECT_EQ(Written(), zmtest::Concat({{ZDLE, ZCRCE}, zmtest::Escaped(zmtest::PositionBytes(zmtest::Crc32({ZCRCE})))}));
+    EXPECT_EQ(Written(),
+              zmtest::Concat({{ZDLE, ZCRCE},
+                              zmtest::Escaped(zmtest::PositionBytes(zmtest::Crc32({ZCRCE})))}));
 }
 
 TEST_F(ZmodemFramingTest, FileInformationIsAZcrcwSubpacketFollowedByXon)
 {
     m_engine->SetUseCrc32(true);
     std::string strText = std::string("edit_db.dat") + '\0' + "123456" + '\0';
-    m_engine->SendFileInfo(reinterpret_cast<const uint8_t*>(strText.data()), static_cast<int>(strText.size()));
+    m_engine->SendFileInfo(reinterpret_cast<const uint8_t*>(strText.data()),
+                           static_cast<int>(strText.size()));
     EXPECT_EQ(Written(), Concat({zmtest::Subpacket(ToBytes(strText), ZCRCW, true), {XON}}));
     EXPECT_EQ(strText.size(), 19u);
     EXPECT_EQ(m_engine->GetPosition(), 0u);
@@ -301,9 +310,14 @@ TEST_F(ZmodemFramingTest, ReceivedSubpacketsUpToTheBufferSize)
         uint32_t nError;
     };
     const Case cases[] = {
-        {0, true, ZCRCE, 0},      {1, true, ZCRCG, 0},     {1024, true, ZCRCG, 0}, {1024, false, ZCRCE, 0},
-        {1025, true, ZCRCG, ZM_ERR_OVERFLOW}, {1025, false, ZCRCE, ZM_ERR_OVERFLOW},
-        {100, true, ZCRCQ, 0},    {100, false, ZCRCW, 0},
+            {0, true, ZCRCE, 0},
+            {1, true, ZCRCG, 0},
+            {1024, true, ZCRCG, 0},
+            {1024, false, ZCRCE, 0},
+            {1025, true, ZCRCG, ZM_ERR_OVERFLOW},
+            {1025, false, ZCRCE, ZM_ERR_OVERFLOW},
+            {100, true, ZCRCQ, 0},
+            {100, false, ZCRCW, 0},
     };
     for (const Case& c : cases) {
         FreshEngine();
@@ -314,7 +328,8 @@ TEST_F(ZmodemFramingTest, ReceivedSubpacketsUpToTheBufferSize)
         m_engine->SetDataFlag(true);
         m_engine->SetPosition(5);
         m_engine->ReceiveDataSubpacket();
-        SCOPED_TRACE(testing::Message() << c.nLength << " bytes, crc32 " << c.bCrc32 << ", end " << c.nEnd);
+        SCOPED_TRACE(testing::Message()
+                     << c.nLength << " bytes, crc32 " << c.bCrc32 << ", end " << c.nEnd);
         EXPECT_EQ(m_engine->GetError(), c.nError);
         if (c.nError == 0) {
             EXPECT_EQ(m_engine->GetFillCount(), static_cast<int>(c.nLength));
@@ -349,7 +364,8 @@ TEST_F(ZmodemFramingTest, DamagedSubpacketIsACrcErrorAndMovesNothing)
 TEST_F(ZmodemFramingTest, ReceiveProgressFollowsTheAnnouncedSizeForCrc32Only)
 {
     std::string strInfo = std::string("db.dat") + '\0' + "4096 14733320135 100644" + '\0';
-    m_engine->File().ParseFileInfo(reinterpret_cast<const uint8_t*>(strInfo.data()), static_cast<int>(strInfo.size()));
+    m_engine->File().ParseFileInfo(reinterpret_cast<const uint8_t*>(strInfo.data()),
+                                   static_cast<int>(strInfo.size()));
     EXPECT_EQ(m_engine->File().GetExpectedSize(), 4096);
     EXPECT_EQ(m_engine->File().GetReceivedName(), "db.dat");
 

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -30,8 +30,9 @@ Bytes ReadFile(const fs::path& path)
 
 void WriteFile(const fs::path& path, const Bytes& content)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(content.data()),
-                                                static_cast<std::streamsize>(content.size()));
+    std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(content.data()),
+                   static_cast<std::streamsize>(content.size()));
 }
 
 std::set<std::string> Listing(const fs::path& dir)
@@ -62,7 +63,8 @@ protected:
         for (char& c : strName)
             if (c == '/')
                 c = '_';
-        m_root = fs::temp_directory_path() / ("velmora-interop-" + std::to_string(::getpid()) + "-" + strName);
+        m_root = fs::temp_directory_path() /
+                 ("velmora-interop-" + std::to_string(::getpid()) + "-" + strName);
         fs::remove_all(m_root);
         fs::create_directories(m_root / "pc");
     }
@@ -75,7 +77,8 @@ protected:
     fs::path m_root;
 };
 
-class ZmodemInteropSizeTest : public ZmodemInteropTest, public testing::WithParamInterface<size_t> {};
+class ZmodemInteropSizeTest : public ZmodemInteropTest,
+                              public testing::WithParamInterface<size_t> {};
 
 TEST_P(ZmodemInteropSizeTest, DownloadArrivesAsEditDbDat)
 {
@@ -84,11 +87,13 @@ TEST_P(ZmodemInteropSizeTest, DownloadArrivesAsEditDbDat)
     Bytes content = zmtest::RandomBytes(GetParam(), static_cast<uint32_t>(GetParam()) + 3);
     WriteFile(PcDir() / "channels.dat", content);
 
-    CTransferProcess transfer({"download", "--serial", Tty().string(), "--stats", (PcDir() / "channels.dat").string()});
+    CTransferProcess transfer({"download", "--serial", Tty().string(), "--stats",
+                               (PcDir() / "channels.dat").string()});
     ASSERT_TRUE(transfer.Wait(kTransferTimeoutMs)) << transfer.Err();
     EXPECT_EQ(transfer.ExitCode(), 0) << transfer.Err();
     EXPECT_TRUE(Contains(transfer.Err(), "DB serial download is completed!\n")) << transfer.Err();
-    EXPECT_TRUE(Contains(transfer.Err(), "payload bytes: " + std::to_string(GetParam()) + "\n")) << transfer.Err();
+    EXPECT_TRUE(Contains(transfer.Err(), "payload bytes: " + std::to_string(GetParam()) + "\n"))
+            << transfer.Err();
 
     // The console took "exit 0" after the file had been stored.
     std::string strStatus;
@@ -115,8 +120,11 @@ TEST_P(ZmodemInteropSizeTest, UploadFetchesDbDatIntoTheFirstFreeName)
     EXPECT_EQ(Listing(PcDir()), (std::set<std::string>{"db.dat", "db1.dat"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ZmodemInteropSizeTest, testing::Values(0, 1, 1500, 2048, 100000, 1048576),
-                         [](const testing::TestParamInfo<size_t>& info) { return std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Sizes, ZmodemInteropSizeTest,
+                         testing::Values(0, 1, 1500, 2048, 100000, 1048576),
+                         [](const testing::TestParamInfo<size_t>& info) {
+                             return std::to_string(info.param);
+                         });
 
 // Ctrl-C once the data is flowing; the line is slowed so that the transfer
 // is surely still running.
@@ -143,7 +151,8 @@ TEST_F(ZmodemInteropTest, CancelledDownloadEndsAndLeavesTheShellUsable)
     Bytes content = zmtest::RandomBytes(1048576, 17);
     WriteFile(PcDir() / "channels.dat", content);
 
-    CTransferProcess transfer({"download", "--serial", relay.NearPath(), (PcDir() / "channels.dat").string()});
+    CTransferProcess transfer(
+            {"download", "--serial", relay.NearPath(), (PcDir() / "channels.dat").string()});
     InterruptMidTransfer(transfer);
     EXPECT_EQ(transfer.ExitCode(), 1);
     EXPECT_TRUE(Contains(transfer.Err(), "DB serial download is Failed!\n")) << transfer.Err();
@@ -232,18 +241,20 @@ TEST_P(ZmodemFaultTest, NoisyLineNeverYieldsAWrongFileReportedAsSuccess)
     std::unique_ptr<CTransferProcess> transfer;
     if (c.bDownload) {
         WriteFile(PcDir() / "channels.dat", content);
-        transfer = std::make_unique<CTransferProcess>(
-            std::vector<std::string>{"download", "--serial", relay.NearPath(), (PcDir() / "channels.dat").string()});
+        transfer = std::make_unique<CTransferProcess>(std::vector<std::string>{
+                "download", "--serial", relay.NearPath(), (PcDir() / "channels.dat").string()});
     } else {
         WriteFile(StbDir() / "db.dat", content);
         transfer = std::make_unique<CTransferProcess>(
-            std::vector<std::string>{"upload", "--serial", relay.NearPath(), PcDir().string()});
+                std::vector<std::string>{"upload", "--serial", relay.NearPath(), PcDir().string()});
     }
     ASSERT_TRUE(transfer->Wait(150000)) << transfer->Err();
     EXPECT_GT(relay.Damaged(), 0u);
 
-    const std::string strDone = c.bDownload ? "DB serial download is completed!\n" : "DB serial upload is completed!\n";
-    const std::string strFailed = c.bDownload ? "DB serial download is Failed!\n" : "DB serial upload is Failed!\n";
+    const std::string strDone =
+            c.bDownload ? "DB serial download is completed!\n" : "DB serial upload is completed!\n";
+    const std::string strFailed =
+            c.bDownload ? "DB serial download is Failed!\n" : "DB serial upload is Failed!\n";
     if (transfer->ExitCode() == 0) {
         EXPECT_TRUE(Contains(transfer->Err(), strDone));
         if (c.bDownload) {
@@ -262,16 +273,19 @@ TEST_P(ZmodemFaultTest, NoisyLineNeverYieldsAWrongFileReportedAsSuccess)
             EXPECT_EQ(fs::file_size(PcDir() / "db.dat"), 0u);
         }
     }
-    std::printf("%s at %g: %s after %llu damaged bytes\n", c.bDownload ? "download" : "upload", c.dRate,
-                transfer->ExitCode() == 0 ? "arrived" : "failed", static_cast<unsigned long long>(relay.Damaged()));
+    std::printf("%s at %g: %s after %llu damaged bytes\n", c.bDownload ? "download" : "upload",
+                c.dRate, transfer->ExitCode() == 0 ? "arrived" : "failed",
+                static_cast<unsigned long long>(relay.Damaged()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Noise, ZmodemFaultTest,
-    testing::Values(FaultCase{true, 2e-5, 7}, FaultCase{true, 1e-4, 1}, FaultCase{true, 1e-4, 2}, FaultCase{true, 2e-3, 3},
-                    FaultCase{false, 1e-4, 4}, FaultCase{false, 1e-4, 5}, FaultCase{false, 2e-3, 6}),
-    [](const testing::TestParamInfo<FaultCase>& info) {
-        return std::string(info.param.bDownload ? "download" : "upload") + "_seed" + std::to_string(info.param.nSeed);
-    });
+INSTANTIATE_TEST_SUITE_P(Noise, ZmodemFaultTest,
+                         testing::Values(FaultCase{true, 2e-5, 7}, FaultCase{true, 1e-4, 1},
+                                         FaultCase{true, 1e-4, 2}, FaultCase{true, 2e-3, 3},
+                                         FaultCase{false, 1e-4, 4}, FaultCase{false, 1e-4, 5},
+                                         FaultCase{false, 2e-3, 6}),
+                         [](const testing::TestParamInfo<FaultCase>& info) {
+                             return std::string(info.param.bDownload ? "download" : "upload") +
+                                    "_seed" + std::to_string(info.param.nSeed);
+                         });
 
 }  // namespace

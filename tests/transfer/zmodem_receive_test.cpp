@@ -30,8 +30,9 @@ class ZmodemReceiveTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = fs::temp_directory_path() / ("velmora-zmrecv-" + std::to_string(::getpid()) + "-" +
-                                             testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir = fs::temp_directory_path() /
+                ("velmora-zmrecv-" + std::to_string(::getpid()) + "-" +
+                 testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
     }
@@ -56,7 +57,10 @@ protected:
         m_nError = engine.GetError();
         return bOk;
     }
-    bool Receive(CFakeSender& sender, CRecordingOwner& owner) { return Receive(sender, owner, FreshTarget()); }
+    bool Receive(CFakeSender& sender, CRecordingOwner& owner)
+    {
+        return Receive(sender, owner, FreshTarget());
+    }
 
     Bytes Target() const
     {
@@ -83,7 +87,8 @@ TEST_F(ZmodemReceiveTest, ReceivesFilesOfAnySizeIntoTheTarget)
         size_t nSize;
         bool bCrc32;
     };
-    const Case cases[] = {{0, true}, {1, true}, {2048, true}, {3000, true}, {100000, true}, {3000, false}};
+    const Case cases[] = {{0, true},    {1, true},      {2048, true},
+                          {3000, true}, {100000, true}, {3000, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.nSize << " bytes, crc32 " << c.bCrc32);
         CFakeSender::Options options;
@@ -119,10 +124,10 @@ TEST_F(ZmodemReceiveTest, DamagedDataIsAskedForFromWhereTheGoodDataEnds)
     };
     // 5000 bytes go out as 5 subpackets per stream; each stream numbers on.
     const Case cases[] = {
-        {{1}, {0, 0}},
-        {{2}, {0, 1024}},
-        {{5}, {0, 4096}},
-        {{2, 7}, {0, 1024, 2048}},
+            {{1}, {0, 0}},
+            {{2}, {0, 1024}},
+            {{5}, {0, 4096}},
+            {{2, 7}, {0, 1024, 2048}},
     };
     for (const Case& c : cases) {
         CFakeSender::Options options;
@@ -166,7 +171,8 @@ TEST_F(ZmodemReceiveTest, OfferWithoutZrqinitAndRepeatedOffers)
             return false;
         bDamaged = true;
         Bytes offer = s.Offer();
-        auto it = std::search(offer.begin(), offer.end(), std::begin("db.dat"), std::end("db.dat") - 1);
+        auto it = std::search(offer.begin(), offer.end(), std::begin("db.dat"),
+                              std::end("db.dat") - 1);
         *it = 'e';  // the name arrives damaged
         port.Feed(offer.data(), offer.size());
         return true;
@@ -224,8 +230,12 @@ TEST_F(ZmodemReceiveTest, SenderFallingSilentMidFileFailsWithoutPartialData)
         if (!bStreamed) {
             bStreamed = true;
             Bytes part = zmtest::Concat({zmtest::Bin32Header(ZDATA, 0),
-                                         zmtest::Subpacket(Bytes(options.content.begin(), options.content.begin() + 1024), 'i', true),
-                                         zmtest::Subpacket(Bytes(options.content.begin() + 1024, options.content.begin() + 2048), 'i', true)});
+                                         zmtest::Subpacket(Bytes(options.content.begin(),
+                                                                 options.content.begin() + 1024),
+                                                           'i', true),
+                                         zmtest::Subpacket(Bytes(options.content.begin() + 1024,
+                                                                 options.content.begin() + 2048),
+                                                           'i', true)});
             port.Feed(part.data(), part.size());
         }
         return true;
@@ -252,33 +262,34 @@ TEST_F(ZmodemReceiveTest, RetryLimitsOfTheStartAndTheFile)
     };
     auto feed = [](CMemoryPort& port, const Bytes& b) { port.Feed(b.data(), b.size()); };
     const Case cases[] = {
-        {"silent sender", [](CFakeSender&, CMemoryPort&, const Frame&) { return true; }, ZM_ERR_TIMEOUT, "ZRINIT", 10},
-        {"ZRQINIT for ever",
-         [&](CFakeSender&, CMemoryPort& port, const Frame& f) {
-             if (!f.IsHeader(ZRINIT))
-                 return false;
-             feed(port, HexHeader(ZRQINIT, 0));
-             return true;
-         },
-         ZM_ERR_TOO_MANY_ZRQINIT, "ZRINIT", 10},
-        {"ZFILE for ever",
-         [&](CFakeSender& s, CMemoryPort& port, const Frame& f) {
-             if (!f.IsHeader(ZRPOS))
-                 return false;
-             feed(port, s.Offer());
-             return true;
-         },
-         ZM_ERR_TOO_MANY_ZFILE, "ZRPOS", 101},
-        {"garbled headers while waiting for data",
-         [&](CFakeSender&, CMemoryPort& port, const Frame& f) {
-             if (!f.IsHeader(ZRPOS))
-                 return false;
-             Bytes bad = zmtest::Bin32Header(ZDATA, 0);
-             bad[5] ^= 0x01;
-             feed(port, bad);
-             return true;
-         },
-         ZM_ERR_CRC32, "ZRPOS", 101},
+            {"silent sender", [](CFakeSender&, CMemoryPort&, const Frame&) { return true; },
+             ZM_ERR_TIMEOUT, "ZRINIT", 10},
+            {"ZRQINIT for ever",
+             [&](CFakeSender&, CMemoryPort& port, const Frame& f) {
+                 if (!f.IsHeader(ZRINIT))
+                     return false;
+                 feed(port, HexHeader(ZRQINIT, 0));
+                 return true;
+             },
+             ZM_ERR_TOO_MANY_ZRQINIT, "ZRINIT", 10},
+            {"ZFILE for ever",
+             [&](CFakeSender& s, CMemoryPort& port, const Frame& f) {
+                 if (!f.IsHeader(ZRPOS))
+                     return false;
+                 feed(port, s.Offer());
+                 return true;
+             },
+             ZM_ERR_TOO_MANY_ZFILE, "ZRPOS", 101},
+            {"garbled headers while waiting for data",
+             [&](CFakeSender&, CMemoryPort& port, const Frame& f) {
+                 if (!f.IsHeader(ZRPOS))
+                     return false;
+                 Bytes bad = zmtest::Bin32Header(ZDATA, 0);
+                 bad[5] ^= 0x01;
+                 feed(port, bad);
+                 return true;
+             },
+             ZM_ERR_CRC32, "ZRPOS", 101},
     };
     for (const Case& c : cases) {
         CFakeSender::Options options;
@@ -303,7 +314,8 @@ TEST_F(ZmodemReceiveTest, OverflowingSubpacketIsAskedForAgain)
             return false;
         bFirst = false;
         Bytes big(options.content.begin(), options.content.begin() + 1025);
-        Bytes wire = zmtest::Concat({zmtest::Bin32Header(ZDATA, 0), zmtest::Subpacket(big, 'i', true)});
+        Bytes wire =
+                zmtest::Concat({zmtest::Bin32Header(ZDATA, 0), zmtest::Subpacket(big, 'i', true)});
         port.Feed(wire.data(), wire.size());
         return true;
     };
@@ -331,7 +343,8 @@ TEST_F(ZmodemReceiveTest, DataForAnotherPlaceIsNeverWritten)
     CFakeSender sender(options);
     CRecordingOwner owner;
     EXPECT_TRUE(Receive(sender, owner));
-    EXPECT_EQ(sender.Repositions(), (std::vector<uint32_t>{0}));  // asked again after the quiet line
+    EXPECT_EQ(sender.Repositions(),
+              (std::vector<uint32_t>{0}));  // asked again after the quiet line
     EXPECT_EQ(Target(), options.content);
 }
 
@@ -343,42 +356,42 @@ TEST_F(ZmodemReceiveTest, SendersThatNeverMoveOnAreLeft)
         std::function<bool(CFakeSender&, CMemoryPort&, const Frame&)> intercept;
     };
     const Case cases[] = {
-        {"endless empty subpackets",
-         [&](CFakeSender&, CMemoryPort& port, const Frame& f) {
-             if (!f.IsHeader(ZRPOS))
-                 return false;
-             Bytes wire = zmtest::Bin32Header(ZDATA, 0);
-             for (int i = 0; i < 500; ++i) {
-                 Bytes sub = zmtest::Subpacket({}, 'i', true);
-                 wire.insert(wire.end(), sub.begin(), sub.end());
-             }
-             feed(port, wire);
-             return true;
-         }},
-        {"data for another place, again and again",
-         [&](CFakeSender&, CMemoryPort& port, const Frame& f) {
-             if (!f.IsHeader(ZRPOS))
-                 return false;
-             Bytes wire;
-             for (int i = 0; i < 500; ++i) {
-                 Bytes h = zmtest::Bin32Header(ZDATA, 4096);
-                 wire.insert(wire.end(), h.begin(), h.end());
-             }
-             feed(port, wire);
-             return true;
-         }},
-        {"headers that mean nothing here",
-         [&](CFakeSender&, CMemoryPort& port, const Frame& f) {
-             if (!f.IsHeader(ZRINIT))
-                 return false;
-             Bytes wire;
-             for (int i = 0; i < 500; ++i) {
-                 Bytes h = HexHeader(ZACK, 0);
-                 wire.insert(wire.end(), h.begin(), h.end());
-             }
-             feed(port, wire);
-             return true;
-         }},
+            {"endless empty subpackets",
+             [&](CFakeSender&, CMemoryPort& port, const Frame& f) {
+                 if (!f.IsHeader(ZRPOS))
+                     return false;
+                 Bytes wire = zmtest::Bin32Header(ZDATA, 0);
+                 for (int i = 0; i < 500; ++i) {
+                     Bytes sub = zmtest::Subpacket({}, 'i', true);
+                     wire.insert(wire.end(), sub.begin(), sub.end());
+                 }
+                 feed(port, wire);
+                 return true;
+             }},
+            {"data for another place, again and again",
+             [&](CFakeSender&, CMemoryPort& port, const Frame& f) {
+                 if (!f.IsHeader(ZRPOS))
+                     return false;
+                 Bytes wire;
+                 for (int i = 0; i < 500; ++i) {
+                     Bytes h = zmtest::Bin32Header(ZDATA, 4096);
+                     wire.insert(wire.end(), h.begin(), h.end());
+                 }
+                 feed(port, wire);
+                 return true;
+             }},
+            {"headers that mean nothing here",
+             [&](CFakeSender&, CMemoryPort& port, const Frame& f) {
+                 if (!f.IsHeader(ZRINIT))
+                     return false;
+                 Bytes wire;
+                 for (int i = 0; i < 500; ++i) {
+                     Bytes h = HexHeader(ZACK, 0);
+                     wire.insert(wire.end(), h.begin(), h.end());
+                 }
+                 feed(port, wire);
+                 return true;
+             }},
     };
     for (const Case& c : cases) {
         CFakeSender::Options options;

@@ -28,8 +28,9 @@ protected:
     void SetUp() override
     {
         CZmodem::ForgetReceiverCapabilities();
-        m_dir = fs::temp_directory_path() / ("velmora-zmsend-" + std::to_string(::getpid()) + "-" +
-                                             testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir = fs::temp_directory_path() /
+                ("velmora-zmsend-" + std::to_string(::getpid()) + "-" +
+                 testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
     }
@@ -38,8 +39,9 @@ protected:
     std::string WriteFile(const Bytes& content, const std::string& strName = "channels.dat")
     {
         fs::path path = m_dir / strName;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(content.data()),
-                                                    static_cast<std::streamsize>(content.size()));
+        std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(content.data()),
+                       static_cast<std::streamsize>(content.size()));
         return path.string();
     }
 
@@ -57,8 +59,10 @@ protected:
     }
 
     // The whole exchange as the receiver saw it, one line per frame.
-    static Lines Exchange(const CFakeReceiver& receiver) { return zmtest::Describe(receiver.Frames()); }
-
+    static Lines Exchange(const CFakeReceiver& receiver)
+    {
+        return zmtest::Describe(receiver.Frames());
+    }
 
     // Virtual time of the first write holding the given text.
     uint64_t TimeOf(const std::string& strText) const
@@ -84,10 +88,10 @@ TEST_F(ZmodemSendTest, WholeExchangesForTypicalSizes)
         Lines data;
     };
     const Case cases[] = {
-        {0, {"ZEOF/B@0"}},
-        {1, {"ZDATA/C@0", "sub:1/i", "sub:0/h", "ZEOF/B@1"}},
-        {1500, {"ZDATA/C@0", "sub:1024/i", "sub:476/i", "sub:0/h", "ZEOF/B@1500"}},
-        {2048, {"ZDATA/C@0", "sub:1024/i", "sub:1024/i", "sub:0/h", "ZEOF/B@2048"}},
+            {0, {"ZEOF/B@0"}},
+            {1, {"ZDATA/C@0", "sub:1/i", "sub:0/h", "ZEOF/B@1"}},
+            {1500, {"ZDATA/C@0", "sub:1024/i", "sub:476/i", "sub:0/h", "ZEOF/B@1500"}},
+            {2048, {"ZDATA/C@0", "sub:1024/i", "sub:1024/i", "sub:0/h", "ZEOF/B@2048"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nSize);
@@ -129,7 +133,8 @@ TEST_F(ZmodemSendTest, FileInformationAlwaysNamesEditDbDat)
 {
     CFakeReceiver receiver;
     CRecordingOwner owner(123456);
-    EXPECT_TRUE(Send(receiver, WriteFile(zmtest::RandomBytes(123456, 3), "my channels.dat"), owner));
+    EXPECT_TRUE(
+            Send(receiver, WriteFile(zmtest::RandomBytes(123456, 3), "my channels.dat"), owner));
     std::string strInfo = std::string("edit_db.dat") + '\0' + "123456" + '\0';
     EXPECT_EQ(strInfo.size(), 19u);
     EXPECT_EQ(zmtest::ToText(receiver.FileInfo()), strInfo);
@@ -143,12 +148,16 @@ TEST_F(ZmodemSendTest, RepositionResendsFromTheAskedPosition)
         Lines data;
     };
     const Case cases[] = {
-        {{{1, 1024}}, {"ZDATA/C@0", "sub:1024/i", "ZDATA/C@1024", "sub:1024/i", "sub:952/i", "sub:0/h", "ZEOF/B@3000"}},
-        {{{2, 100}}, {"ZDATA/C@0", "sub:1024/i", "sub:1024/i", "ZDATA/C@100", "sub:1024/i", "sub:1024/i", "sub:852/i",
-                      "sub:0/h", "ZEOF/B@3000"}},
-        // Asked again from the start after the last (empty) subpacket.
-        {{{4, 0}}, {"ZDATA/C@0", "sub:1024/i", "sub:1024/i", "sub:952/i", "sub:0/h", "ZDATA/C@0", "sub:1024/i",
-                    "sub:1024/i", "sub:952/i", "sub:0/h", "ZEOF/B@3000"}},
+            {{{1, 1024}},
+             {"ZDATA/C@0", "sub:1024/i", "ZDATA/C@1024", "sub:1024/i", "sub:952/i", "sub:0/h",
+              "ZEOF/B@3000"}},
+            {{{2, 100}},
+             {"ZDATA/C@0", "sub:1024/i", "sub:1024/i", "ZDATA/C@100", "sub:1024/i", "sub:1024/i",
+              "sub:852/i", "sub:0/h", "ZEOF/B@3000"}},
+            // Asked again from the start after the last (empty) subpacket.
+            {{{4, 0}},
+             {"ZDATA/C@0", "sub:1024/i", "sub:1024/i", "sub:952/i", "sub:0/h", "ZDATA/C@0",
+              "sub:1024/i", "sub:1024/i", "sub:952/i", "sub:0/h", "ZEOF/B@3000"}},
     };
     for (const Case& c : cases) {
         CFakeReceiver::Options options;
@@ -174,7 +183,8 @@ TEST_F(ZmodemSendTest, AReceiverAskingToResumeGetsTheRestOfTheFile)
     Lines lines = Exchange(receiver);
     EXPECT_EQ(Lines(lines.begin() + 4, lines.end() - 2),
               (Lines{"ZDATA/C@1024", "sub:1024/i", "sub:452/i", "sub:0/h", "ZEOF/B@2500"}));
-    EXPECT_TRUE(std::equal(content.begin() + 1024, content.end(), receiver.Stored().begin() + 1024));
+    EXPECT_TRUE(
+            std::equal(content.begin() + 1024, content.end(), receiver.Stored().begin() + 1024));
 }
 
 TEST_F(ZmodemSendTest, Crc16ReceiverMetFirstSetsCrc16ForTheRun)
@@ -188,7 +198,8 @@ TEST_F(ZmodemSendTest, Crc16ReceiverMetFirstSetsCrc16ForTheRun)
         EXPECT_TRUE(Send(receiver, WriteFile(content), owner));
         Lines lines = Exchange(receiver);
         // The second receiver offers CRC-32 but the first one's choice holds.
-        EXPECT_EQ(Lines(lines.begin() + 2, lines.begin() + 5), (Lines{"ZFILE/A", "sub:17/k", "ZDATA/A@0"}));
+        EXPECT_EQ(Lines(lines.begin() + 2, lines.begin() + 5),
+                  (Lines{"ZFILE/A", "sub:17/k", "ZDATA/A@0"}));
         for (const Frame& f : receiver.Frames())
             if (f.kind == Frame::Kind::Subpacket) {
                 EXPECT_FALSE(f.bCrc32);
@@ -206,9 +217,9 @@ TEST_F(ZmodemSendTest, HowTheReceiverAnswersTheEndOfTheFile)
         bool bOk;
     };
     const Case cases[] = {
-        {"ZRINIT", ZRINIT, true},
-        {"ZFIN", ZFIN, true},
-        {"ZFERR: the receiver could not store it", ZFERR, false},
+            {"ZRINIT", ZRINIT, true},
+            {"ZFIN", ZFIN, true},
+            {"ZFERR: the receiver could not store it", ZFERR, false},
     };
     for (const Case& c : cases) {
         CFakeReceiver::Options options;
@@ -229,10 +240,16 @@ TEST_F(ZmodemSendTest, AFileTheReceiverDoesNotTakeIsNotSent)
     };
     int nNaks = 0;
     const Case cases[] = {
-        {"skipped", [](const Frame&) { return HexHeader(ZSKIP, 0); }, 1, false},
-        {"never answered", [](const Frame&) { return Bytes{}; }, 1, false},
-        {"ZRINIT instead", [](const Frame&) { return HexHeader(ZRINIT, Bytes{0, 0, 0, 0x23}); }, 1, false},
-        {"refused once", [&](const Frame&) { return nNaks++ == 0 ? HexHeader(ZNAK, 0) : HexHeader(ZRPOS, 0); }, 2, true},
+            {"skipped", [](const Frame&) { return HexHeader(ZSKIP, 0); }, 1, false},
+            {"never answered", [](const Frame&) { return Bytes{}; }, 1, false},
+            {"ZRINIT instead",
+             [](const Frame&) {
+                 return HexHeader(ZRINIT, Bytes{0, 0, 0, 0x23});
+             },
+             1, false},
+            {"refused once",
+             [&](const Frame&) { return nNaks++ == 0 ? HexHeader(ZNAK, 0) : HexHeader(ZRPOS, 0); },
+             2, true},
     };
     for (const Case& c : cases) {
         CFakeReceiver::Options options;
@@ -385,34 +402,34 @@ TEST_F(ZmodemSendTest, ReceiverThatNeverLetsTheFileFinishIsLeft)
         std::function<bool(CFakeReceiver&, CMemoryPort&, const Frame&)> intercept;
     };
     const Case cases[] = {
-        {"asks for the start after every subpacket",
-         [](CFakeReceiver& rx, CMemoryPort& port, const Frame& f) {
-             if (f.kind != Frame::Kind::Subpacket || f.end == 'k')
-                 return false;
-             rx.Answer(port, HexHeader(ZRPOS, 0), f.end == 'i');
-             return true;
-         }},
-        {"answers every end of file with the same reposition",
-         [](CFakeReceiver& rx, CMemoryPort& port, const Frame& f) {
-             if (!f.IsHeader(ZEOF))
-                 return false;
-             rx.Answer(port, HexHeader(ZRPOS, 1024));
-             return true;
-         }},
-        {"refuses every offer",
-         [](CFakeReceiver& rx, CMemoryPort& port, const Frame& f) {
-             if (f.kind != Frame::Kind::Subpacket || f.end != 'k')
-                 return false;
-             rx.Answer(port, HexHeader(ZNAK, 0));
-             return true;
-         }},
-        {"challenges for ever",
-         [](CFakeReceiver& rx, CMemoryPort& port, const Frame& f) {
-             if (!f.IsHeader(ZRQINIT))
-                 return false;
-             rx.Answer(port, HexHeader(ZCHALLENGE, 1));
-             return true;
-         }},
+            {"asks for the start after every subpacket",
+             [](CFakeReceiver& rx, CMemoryPort& port, const Frame& f) {
+                 if (f.kind != Frame::Kind::Subpacket || f.end == 'k')
+                     return false;
+                 rx.Answer(port, HexHeader(ZRPOS, 0), f.end == 'i');
+                 return true;
+             }},
+            {"answers every end of file with the same reposition",
+             [](CFakeReceiver& rx, CMemoryPort& port, const Frame& f) {
+                 if (!f.IsHeader(ZEOF))
+                     return false;
+                 rx.Answer(port, HexHeader(ZRPOS, 1024));
+                 return true;
+             }},
+            {"refuses every offer",
+             [](CFakeReceiver& rx, CMemoryPort& port, const Frame& f) {
+                 if (f.kind != Frame::Kind::Subpacket || f.end != 'k')
+                     return false;
+                 rx.Answer(port, HexHeader(ZNAK, 0));
+                 return true;
+             }},
+            {"challenges for ever",
+             [](CFakeReceiver& rx, CMemoryPort& port, const Frame& f) {
+                 if (!f.IsHeader(ZRQINIT))
+                     return false;
+                 rx.Answer(port, HexHeader(ZCHALLENGE, 1));
+                 return true;
+             }},
     };
     for (const Case& c : cases) {
         CFakeReceiver::Options options;

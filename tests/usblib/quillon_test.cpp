@@ -33,8 +33,9 @@ TEST(QuillonHeaderTest, SaveHeaderWritesNameSizeAndTrailer)
     header.fill(0xAA);
     SaveHeader(header.data(), "edit_db.dat", 74565);
 
-    std::array<unsigned char, kTransferHeaderSize> expected {};
-    const unsigned char name[] = {0x65, 0x64, 0x69, 0x74, 0x5F, 0x64, 0x62, 0x2E, 0x64, 0x61, 0x74, 0x00};
+    std::array<unsigned char, kTransferHeaderSize> expected{};
+    const unsigned char name[] = {0x65, 0x64, 0x69, 0x74, 0x5F, 0x64,
+                                  0x62, 0x2E, 0x64, 0x61, 0x74, 0x00};
     std::copy(std::begin(name), std::end(name), expected.begin());
     expected[256] = 0x00;
     expected[257] = 0x01;
@@ -76,9 +77,10 @@ TEST_F(QuillonTest, ReadsAndWritesThroughTheDriverRequests)
 
     unsigned char size[4] = {0xEE, 0xEE, 0xEE, 0xEE};
     EXPECT_EQ(USBRead(kRequestDbSize, 4, size), 4);
-    EXPECT_EQ(std::vector<unsigned char>(size, size + 4), (std::vector<unsigned char> {0x00, 0x01, 0x23, 0x45}));
+    EXPECT_EQ(std::vector<unsigned char>(size, size + 4),
+              (std::vector<unsigned char>{0x00, 0x01, 0x23, 0x45}));
 
-    std::array<unsigned char, kTransferHeaderSize> header {};
+    std::array<unsigned char, kTransferHeaderSize> header{};
     SaveHeader(header.data(), "db.dat", 0x012345);
     EXPECT_EQ(USBWrite(kRequestUploadHeader, kTransferHeaderSize, header.data()), 263);
 
@@ -127,7 +129,7 @@ TEST_F(QuillonTest, StaleFirstInterfaceIsSkippedForTheSecond)
 TEST_F(QuillonTest, EveryCallClosesItsDeviceHandle)
 {
     WriteBytes(StbDir() / "db.dat", PatternBytes(100));
-    std::array<unsigned char, kTransferHeaderSize> header {};
+    std::array<unsigned char, kTransferHeaderSize> header{};
     SaveHeader(header.data(), "edit_db.dat", 100);
     unsigned char size[4] = {};
 
@@ -138,25 +140,40 @@ TEST_F(QuillonTest, EveryCallClosesItsDeviceHandle)
         int nExpected;
     };
     const Case cases[] = {
-        {"GetFirmVer answered", {}, [] { return GetFirmVer(); }, 1},
-        {"GetFirmVer refused", {.refuseRequests = {kRequestFirmVer}}, [] { return GetFirmVer(); }, 0},
-        {"USBRead answered", {}, [&] { return USBRead(kRequestDbSize, 4, size); }, 4},
-        {"USBRead refused", {.refuseCodes = {kIoctlUsbRead}}, [&] { return USBRead(kRequestDbSize, 4, size); }, -2},
-        {"USBRead of an unknown request", {}, [&] { return USBRead(0x99, 4, size); }, -2},
-        {"USBWrite answered", {}, [&] { return USBWrite(kRequestDownloadHeader, 263, header.data()); }, 263},
-        {"USBWrite counted 0", {.zeroCountRequests = {kRequestDownloadHeader}},
-         [&] { return USBWrite(kRequestDownloadHeader, 263, header.data()); }, 0},
-        {"USBWrite refused", {.refuseRequests = {kRequestDownloadHeader}},
-         [&] { return USBWrite(kRequestDownloadHeader, 263, header.data()); }, -2},
+            {"GetFirmVer answered", {}, [] { return GetFirmVer(); }, 1},
+            {"GetFirmVer refused",
+             {.refuseRequests = {kRequestFirmVer}},
+             [] { return GetFirmVer(); },
+             0},
+            {"USBRead answered", {}, [&] { return USBRead(kRequestDbSize, 4, size); }, 4},
+            {"USBRead refused",
+             {.refuseCodes = {kIoctlUsbRead}},
+             [&] { return USBRead(kRequestDbSize, 4, size); },
+             -2},
+            {"USBRead of an unknown request", {}, [&] { return USBRead(0x99, 4, size); }, -2},
+            {"USBWrite answered",
+             {},
+             [&] { return USBWrite(kRequestDownloadHeader, 263, header.data()); },
+             263},
+            {"USBWrite counted 0",
+             {.zeroCountRequests = {kRequestDownloadHeader}},
+             [&] { return USBWrite(kRequestDownloadHeader, 263, header.data()); },
+             0},
+            {"USBWrite refused",
+             {.refuseRequests = {kRequestDownloadHeader}},
+             [&] { return USBWrite(kRequestDownloadHeader, 263, header.data()); },
+             -2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CStbSimulator& sim = StartSim(c.options);
         EXPECT_EQ(c.call(), c.nExpected);
         EXPECT_TRUE(sim.WaitUntil([](const std::vector<StbSimEvent>& events, int nOpen) {
-            return nOpen == 0 && std::count_if(events.begin(), events.end(),
-                                               [](const StbSimEvent& e) { return e.strOp == "close"; }) == 1;
-        })) << sim.OpenConnections() << " open";
+            return nOpen == 0 &&
+                   std::count_if(events.begin(), events.end(),
+                                 [](const StbSimEvent& e) { return e.strOp == "close"; }) == 1;
+        })) << sim.OpenConnections()
+            << " open";
         EXPECT_EQ(sim.TotalConnections("device"), 1);
     }
 }
@@ -164,7 +181,7 @@ TEST_F(QuillonTest, EveryCallClosesItsDeviceHandle)
 // Quillon shows the four functions and nothing else, under their plain names.
 TEST(QuillonExportsTest, ExportsExactlyTheFourFunctions)
 {
-    Dl_info info {};
+    Dl_info info{};
     ASSERT_NE(dladdr(reinterpret_cast<void*>(&GetFirmVer), &info), 0);
     ASSERT_NE(info.dli_fname, nullptr);
     std::string strLibrary = info.dli_fname;
@@ -182,7 +199,7 @@ TEST(QuillonExportsTest, ExportsExactlyTheFourFunctions)
             names.insert(strName);
     }
     EXPECT_EQ(::pclose(pPipe), 0);
-    EXPECT_EQ(names, (std::set<std::string> {"GetFirmVer", "SaveHeader", "USBRead", "USBWrite"}));
+    EXPECT_EQ(names, (std::set<std::string>{"GetFirmVer", "SaveHeader", "USBRead", "USBWrite"}));
 
     void* hLibrary = ::dlopen(strLibrary.c_str(), RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(hLibrary, nullptr);

@@ -16,7 +16,8 @@
 
 namespace {
 
-int Usage() {
+int Usage()
+{
     std::fprintf(stderr,
                  "usage: velmora-sampledb --target Corvid200|Veyra300|Veyra400 [--channels N]\n"
                  "                        [--satellites N] [--tps-per-satellite N] [--groups N]\n"
@@ -29,7 +30,8 @@ int Usage() {
     return 2;
 }
 
-bool ParseInt(const char* psz, int* pn) {
+bool ParseInt(const char* psz, int* pn)
+{
     errno = 0;
     char* pEnd = nullptr;
     long n = std::strtol(psz, &pEnd, 10);
@@ -40,7 +42,8 @@ bool ParseInt(const char* psz, int* pn) {
     return true;
 }
 
-bool ParseSeed(const char* psz, uint64_t* pn) {
+bool ParseSeed(const char* psz, uint64_t* pn)
+{
     errno = 0;
     char* pEnd = nullptr;
     unsigned long long n = std::strtoull(psz, &pEnd, 0);
@@ -53,7 +56,8 @@ bool ParseSeed(const char* psz, uint64_t* pn) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     SampleDbOptions options;
     bool bTarget = false;
     std::string strSummary;
@@ -71,7 +75,9 @@ int main(int argc, char** argv) {
         };
         if (std::strcmp(pszArg, "--target") == 0) {
             if (pszValue == nullptr || !SampleTargetFromName(pszValue, &options.target)) {
-                std::fprintf(stderr, "velmora-sampledb: --target must be Corvid200, Veyra300 or Veyra400\n");
+                std::fprintf(
+                        stderr,
+                        "velmora-sampledb: --target must be Corvid200, Veyra300 or Veyra400\n");
                 return 2;
             }
             bTarget = true;

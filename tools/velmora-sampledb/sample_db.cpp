@@ -23,7 +23,8 @@ class Random {
 public:
     explicit Random(uint64_t nSeed) : m_nState(nSeed) {}
 
-    uint64_t Next() {
+    uint64_t Next()
+    {
         uint64_t z = (m_nState += 0x9E3779B97F4A7C15ull);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
@@ -49,49 +50,113 @@ struct SatelliteSeed {
 
 // Real satellites at their orbital positions, east and west, Ku and C band.
 const SatelliteSeed kSatellites[] = {
-    {"Astra 19.2E", 192, false, 1},      {"Hotbird 13.0E", 130, false, 318},
-    {"Astra 28.2E", 282, false, 2},      {"Eutelsat 9E", 90, false, 9},
-    {"Thor 0.8W", -8, false, 70},        {"Hispasat 30.0W", -300, false, 49},
-    {"Turksat 42.0E", 420, false, 46},   {"Intelsat 20", 685, true, 20},
-    {"Astra 23.5E", 235, false, 3},      {"Eutelsat 7E", 70, false, 7},
-    {"Amos 4.0W", -40, false, 44},       {"Badr 26.0E", 260, false, 26},
-    {"Eutelsat 36E", 360, false, 36},    {"AsiaSat 7", 1055, true, 105},
-    {"NSS 7 22.0W", -220, true, 22},     {"Galaxy 19", -970, false, 97},
-    {"Express AM6", 530, true, 53},      {"Apstar 7", 765, true, 76},
-    {"Telstar 11N", -375, false, 37},    {"Nilesat 7.0W", -70, false, 71},
-    {"Yamal 402", 549, false, 54},       {"Intelsat 907", -275, true, 27},
-    {"Eutelsat 16E", 160, false, 16},    {"Arabsat 30.5E", 305, false, 305},
+        {"Astra 19.2E", 192, false, 1},    {"Hotbird 13.0E", 130, false, 318},
+        {"Astra 28.2E", 282, false, 2},    {"Eutelsat 9E", 90, false, 9},
+        {"Thor 0.8W", -8, false, 70},      {"Hispasat 30.0W", -300, false, 49},
+        {"Turksat 42.0E", 420, false, 46}, {"Intelsat 20", 685, true, 20},
+        {"Astra 23.5E", 235, false, 3},    {"Eutelsat 7E", 70, false, 7},
+        {"Amos 4.0W", -40, false, 44},     {"Badr 26.0E", 260, false, 26},
+        {"Eutelsat 36E", 360, false, 36},  {"AsiaSat 7", 1055, true, 105},
+        {"NSS 7 22.0W", -220, true, 22},   {"Galaxy 19", -970, false, 97},
+        {"Express AM6", 530, true, 53},    {"Apstar 7", 765, true, 76},
+        {"Telstar 11N", -375, false, 37},  {"Nilesat 7.0W", -70, false, 71},
+        {"Yamal 402", 549, false, 54},     {"Intelsat 907", -275, true, 27},
+        {"Eutelsat 16E", 160, false, 16},  {"Arabsat 30.5E", 305, false, 305},
 };
 
 const char* const kTvNames[] = {
-    "Das Erste",     "ZDF",         "RTL",          "SAT.1",        "ProSieben",   "arte",
-    "3sat",          "BBC World",   "CNN Int.",     "Euronews",     "Rai 1",       "Rai 2",
-    "TVE Int.",      "TV5Monde",    "France 24",    "Al Jazeera",   "Bloomberg",   "DW",
-    "Sky News",      "Eurosport 1", "MTV Europe",   "KiKA",         "NHK World",   "CGTN",
-    "Phoenix",       "n-tv",        "WELT",         "VOX",          "kabel eins",  "Canal 24 H",
-    "M\xFCnchen TV", "ORF 2 E",     "SRF info",     "TRT World",    "Mezzo",       "Travel XP",
-    "Fashion TV",    "Nat Geo",     "Discovery",    "Animal Pl.",   "Cartoon Net", "Boomerang",
-    "RTP Int.",      "TVP Polonia", "Rossiya 24",   "CCTV 4",       "Arirang",     "Sky Sport",
-    "\xC7" "ANAL Sud",  "S\xE3o Paulo", "Oslo TV",     "Dr\xF6mmar",   "BR Fernsehen", "hr-fernsehen",
+        "Das Erste",
+        "ZDF",
+        "RTL",
+        "SAT.1",
+        "ProSieben",
+        "arte",
+        "3sat",
+        "BBC World",
+        "CNN Int.",
+        "Euronews",
+        "Rai 1",
+        "Rai 2",
+        "TVE Int.",
+        "TV5Monde",
+        "France 24",
+        "Al Jazeera",
+        "Bloomberg",
+        "DW",
+        "Sky News",
+        "Eurosport 1",
+        "MTV Europe",
+        "KiKA",
+        "NHK World",
+        "CGTN",
+        "Phoenix",
+        "n-tv",
+        "WELT",
+        "VOX",
+        "kabel eins",
+        "Canal 24 H",
+        "M\xFCnchen TV",
+        "ORF 2 E",
+        "SRF info",
+        "TRT World",
+        "Mezzo",
+        "Travel XP",
+        "Fashion TV",
+        "Nat Geo",
+        "Discovery",
+        "Animal Pl.",
+        "Cartoon Net",
+        "Boomerang",
+        "RTP Int.",
+        "TVP Polonia",
+        "Rossiya 24",
+        "CCTV 4",
+        "Arirang",
+        "Sky Sport",
+        "\xC7"
+        "ANAL Sud",
+        "S\xE3o Paulo",
+        "Oslo TV",
+        "Dr\xF6mmar",
+        "BR Fernsehen",
+        "hr-fernsehen",
 };
 
 const char* const kRadioNames[] = {
-    "Bayern 3",    "NDR 2",     "SWR3",         "WDR 2",     "BBC Radio 1", "BBC Radio 4",
-    "Radio FFN",   "Antenne 1", "Deutschlandfk", "Radio Swiss", "RFI Monde",  "Rai Radio 1",
-    "Classic FM",  "Jazz Radio", "Radio Z\xFCrich", "Kiss FM", "Radio Nova", "Europa Plus",
+        "Bayern 3",    "NDR 2",       "SWR3",        "WDR 2",         "BBC Radio 1",
+        "BBC Radio 4", "Radio FFN",   "Antenne 1",   "Deutschlandfk", "Radio Swiss",
+        "RFI Monde",   "Rai Radio 1", "Classic FM",  "Jazz Radio",    "Radio Z\xFCrich",
+        "Kiss FM",     "Radio Nova",  "Europa Plus",
 };
 
 const char* const kHighChannelNames[] = {"Service Info", "EPG Data", "OTA Update"};
 
 const char* const kProviders[] = {
-    "ARD",           "ZDFvision",       "RTL World",   "ProSiebenSat.1", "BBC",
-    "SES Astra",     "CANAL+",          "Sky Deutschland", "RAI",        "Mediaset",
-    "TVE",           "Eutelsat",        "Globecast",   "Digiturk",       "ORF",
-    "SRG SSR",       "Al Jazeera Net",  "NTV Plus",    "Tricolor TV",    "T\xE9l\xE9 Luxembourg",
+        "ARD",
+        "ZDFvision",
+        "RTL World",
+        "ProSiebenSat.1",
+        "BBC",
+        "SES Astra",
+        "CANAL+",
+        "Sky Deutschland",
+        "RAI",
+        "Mediaset",
+        "TVE",
+        "Eutelsat",
+        "Globecast",
+        "Digiturk",
+        "ORF",
+        "SRG SSR",
+        "Al Jazeera Net",
+        "NTV Plus",
+        "Tricolor TV",
+        "T\xE9l\xE9 Luxembourg",
 };
 
 const char* const kGroupNames[] = {
-    "News", "Sports", "Movies", "Music", "Kids", "Documentary", "My Favourites", "Radio", "HD", "Family",
+        "News",        "Sports",        "Movies", "Music", "Kids",
+        "Documentary", "My Favourites", "Radio",  "HD",    "Family",
 };
 
 // Conditional access system ids found on real services.
@@ -122,17 +187,20 @@ public:
     Database& operator=(const Database&) = delete;
     ~Database() { Close(); }
 
-    bool Open(const std::string& strPath, int nFlags, std::string* pError) {
+    bool Open(const std::string& strPath, int nFlags, std::string* pError)
+    {
         int rc = sqlite3_open_v2(strPath.c_str(), &m_pDb, nFlags, nullptr);
         if (rc != SQLITE_OK) {
-            *pError = strPath + ": " + (m_pDb != nullptr ? sqlite3_errmsg(m_pDb) : sqlite3_errstr(rc));
+            *pError = strPath + ": " +
+                      (m_pDb != nullptr ? sqlite3_errmsg(m_pDb) : sqlite3_errstr(rc));
             Close();
             return false;
         }
         return true;
     }
 
-    bool Exec(const char* pszSql, std::string* pError) {
+    bool Exec(const char* pszSql, std::string* pError)
+    {
         if (sqlite3_exec(m_pDb, pszSql, nullptr, nullptr, nullptr) != SQLITE_OK) {
             *pError = std::string(sqlite3_errmsg(m_pDb)) + " in: " + pszSql;
             return false;
@@ -141,7 +209,8 @@ public:
     }
 
     // Closes the connection; false when SQLite could not finish the file.
-    bool Close() {
+    bool Close()
+    {
         int rc = sqlite3_close(m_pDb);
         m_pDb = nullptr;
         return rc == SQLITE_OK;
@@ -156,7 +225,8 @@ private:
 // One prepared INSERT, bound and run once per row.
 class Inserter {
 public:
-    Inserter(sqlite3* pDb, const char* pszSql) : m_pDb(pDb) {
+    Inserter(sqlite3* pDb, const char* pszSql) : m_pDb(pDb)
+    {
         if (sqlite3_prepare_v2(pDb, pszSql, -1, &m_pStmt, nullptr) != SQLITE_OK) {
             m_strError = std::string(sqlite3_errmsg(pDb)) + " in: " + pszSql;
         }
@@ -176,7 +246,8 @@ public:
     static Cell T(const char* psz) { return Cell{Cell::kText, 0, psz}; }
     static Cell Null() { return Cell{Cell::kNull, 0, nullptr}; }
 
-    bool Row(std::initializer_list<Cell> cells, std::string* pError) {
+    bool Row(std::initializer_list<Cell> cells, std::string* pError)
+    {
         if (m_pStmt == nullptr) {
             *pError = m_strError;
             return false;
@@ -214,7 +285,8 @@ private:
 
 using C = Inserter;
 
-std::string CutName(std::string str, std::size_t nMax) {
+std::string CutName(std::string str, std::size_t nMax)
+{
     if (str.size() > nMax) {
         str.resize(nMax);
     }
@@ -223,7 +295,8 @@ std::string CutName(std::string str, std::size_t nMax) {
 
 // 1..n with some neighbours exchanged: the order a receiver's list has after
 // a few moves by the user.
-std::vector<int> LightlyShuffled(int n, Random& rnd) {
+std::vector<int> LightlyShuffled(int n, Random& rnd)
+{
     std::vector<int> order(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         order[static_cast<std::size_t>(i)] = i + 1;
@@ -237,7 +310,8 @@ std::vector<int> LightlyShuffled(int n, Random& rnd) {
     return order;
 }
 
-bool CheckOptions(const SampleDbOptions& o, std::string* pError) {
+bool CheckOptions(const SampleDbOptions& o, std::string* pError)
+{
     auto fail = [&](const char* psz) {
         *pError = psz;
         return false;
@@ -252,8 +326,10 @@ bool CheckOptions(const SampleDbOptions& o, std::string* pError) {
     if (o.satellites < 0 || o.satellites > 1000) {
         return fail("--satellites must be 0 to 1000");
     }
-    if (o.tpsPerSatellite < 0 || o.tpsPerSatellite > 1000 || o.satellites * o.tpsPerSatellite > 32767) {
-        return fail("--tps-per-satellite must be 0 to 1000, and satellites times transponders at most 32767");
+    if (o.tpsPerSatellite < 0 || o.tpsPerSatellite > 1000 ||
+        o.satellites * o.tpsPerSatellite > 32767) {
+        return fail("--tps-per-satellite must be 0 to 1000, and satellites times transponders at "
+                    "most 32767");
     }
     if (o.groups < 0 || o.groups > 200) {
         return fail("--groups must be 0 to 200");
@@ -265,37 +341,51 @@ bool CheckOptions(const SampleDbOptions& o, std::string* pError) {
 }
 
 const char* const kSchemaCommon[] = {
-    "CREATE TABLE SATInfo (SAT_ID INTEGER PRIMARY KEY, Name TEXT, posi_index INTEGER, posi_index_org INTEGER, "
-    "SAT_seq INTEGER, position INTEGER, position_org INTEGER, added INTEGER)",
-    "CREATE TABLE NITInfo (NIT_ID INTEGER PRIMARY KEY, SAT_ID INTEGER, symbol_rate INTEGER, frequency INTEGER, "
-    "fec INTEGER, pol INTEGER, drift INTEGER, ts_id INTEGER, network_id INTEGER, package_id INTEGER)",
-    "CREATE TABLE LNBInfo (Tuner_ID INTEGER, connection INTEGER, SAT_ID INTEGER, lo_freq INTEGER, "
-    "lo_freq_high INTEGER, lnb_type INTEGER, motor_diseqc INTEGER, diseqc10 INTEGER, diseqc11 INTEGER, "
-    "tone22k INTEGER, tp_nit_id INTEGER)",
-    "CREATE TABLE SDTInfo (SDT_ID INTEGER PRIMARY KEY, provider_name TEXT)",
-    "CREATE TABLE FAVGRPInfo (FAVGRP_ID INTEGER PRIMARY KEY, name TEXT, FAVGRP_Seq INTEGER)",
-    "CREATE TABLE FAVListInfo (FAVGRP_ID INTEGER, FAVList_ID INTEGER PRIMARY KEY, Name TEXT, favlist_seq INTEGER, "
-    "CH_ID INTEGER, col5 INTEGER, col6 INTEGER)",
-    "CREATE TABLE options (name TEXT PRIMARY KEY, value TEXT)",
-    "CREATE TABLE ScheduleInfo (sch_id INTEGER PRIMARY KEY, ch_id INTEGER, start_time INTEGER, duration INTEGER, "
-    "repeat_mode INTEGER, event_name TEXT)",
-    "CREATE TABLE ScrambleInfo (ch_id INTEGER, ca_system_id INTEGER, ecm_pid INTEGER)",
+        "CREATE TABLE SATInfo (SAT_ID INTEGER PRIMARY KEY, Name TEXT, posi_index INTEGER, "
+        "posi_index_org INTEGER, "
+        "SAT_seq INTEGER, position INTEGER, position_org INTEGER, added INTEGER)",
+        "CREATE TABLE NITInfo (NIT_ID INTEGER PRIMARY KEY, SAT_ID INTEGER, symbol_rate INTEGER, "
+        "frequency INTEGER, "
+        "fec INTEGER, pol INTEGER, drift INTEGER, ts_id INTEGER, network_id INTEGER, package_id "
+        "INTEGER)",
+        "CREATE TABLE LNBInfo (Tuner_ID INTEGER, connection INTEGER, SAT_ID INTEGER, lo_freq "
+        "INTEGER, "
+        "lo_freq_high INTEGER, lnb_type INTEGER, motor_diseqc INTEGER, diseqc10 INTEGER, diseqc11 "
+        "INTEGER, "
+        "tone22k INTEGER, tp_nit_id INTEGER)",
+        "CREATE TABLE SDTInfo (SDT_ID INTEGER PRIMARY KEY, provider_name TEXT)",
+        "CREATE TABLE FAVGRPInfo (FAVGRP_ID INTEGER PRIMARY KEY, name TEXT, FAVGRP_Seq INTEGER)",
+        "CREATE TABLE FAVListInfo (FAVGRP_ID INTEGER, FAVList_ID INTEGER PRIMARY KEY, Name TEXT, "
+        "favlist_seq INTEGER, "
+        "CH_ID INTEGER, col5 INTEGER, col6 INTEGER)",
+        "CREATE TABLE options (name TEXT PRIMARY KEY, value TEXT)",
+        "CREATE TABLE ScheduleInfo (sch_id INTEGER PRIMARY KEY, ch_id INTEGER, start_time INTEGER, "
+        "duration INTEGER, "
+        "repeat_mode INTEGER, event_name TEXT)",
+        "CREATE TABLE ScrambleInfo (ch_id INTEGER, ca_system_id INTEGER, ecm_pid INTEGER)",
 };
 
-constexpr const char* kChannelColumns =
-    "ch_id INTEGER PRIMARY KEY, ch_seq INTEGER, name TEXT, nit_id INTEGER, pg_id INTEGER, sat_id INTEGER, "
-    "cas_type INTEGER, media_mode INTEGER, video_pid INTEGER, audio_pid INTEGER, pcr_pid INTEGER, "
-    "pmt_pid INTEGER, pch_id INTEGER, tuner_id INTEGER, audio_mode INTEGER, lock INTEGER, hide INTEGER, "
-    "day INTEGER, ch_order INTEGER";
+constexpr const char* kChannelColumns = "ch_id INTEGER PRIMARY KEY, ch_seq INTEGER, name TEXT, "
+                                        "nit_id INTEGER, pg_id INTEGER, sat_id INTEGER, "
+                                        "cas_type INTEGER, media_mode INTEGER, video_pid INTEGER, "
+                                        "audio_pid INTEGER, pcr_pid INTEGER, "
+                                        "pmt_pid INTEGER, pch_id INTEGER, tuner_id INTEGER, "
+                                        "audio_mode INTEGER, lock INTEGER, hide INTEGER, "
+                                        "day INTEGER, ch_order INTEGER";
 
 constexpr const char* kOptionColumns =
-    "option_id INTEGER PRIMARY KEY, aspect_ratio INTEGER, banner_timeout INTEGER, col3 INTEGER, "
-    "system_lock INTEGER, channel_lock INTEGER, maturity INTEGER, hide_channel INTEGER, text8 TEXT, "
-    "col9 INTEGER, col10 INTEGER, menu_language INTEGER, audio_language INTEGER, subtitle INTEGER, "
-    "col14 INTEGER, col15 INTEGER, col16 INTEGER, subtitle_language INTEGER, col18 INTEGER, col19 INTEGER, "
-    "col20 INTEGER, timeshift INTEGER, col22 INTEGER, banner_type INTEGER";
+        "option_id INTEGER PRIMARY KEY, aspect_ratio INTEGER, banner_timeout INTEGER, col3 "
+        "INTEGER, "
+        "system_lock INTEGER, channel_lock INTEGER, maturity INTEGER, hide_channel INTEGER, text8 "
+        "TEXT, "
+        "col9 INTEGER, col10 INTEGER, menu_language INTEGER, audio_language INTEGER, subtitle "
+        "INTEGER, "
+        "col14 INTEGER, col15 INTEGER, col16 INTEGER, subtitle_language INTEGER, col18 INTEGER, "
+        "col19 INTEGER, "
+        "col20 INTEGER, timeshift INTEGER, col22 INTEGER, banner_type INTEGER";
 
-std::string Placeholders(int n) {
+std::string Placeholders(int n)
+{
     std::string str = "(";
     for (int i = 0; i < n; ++i) {
         str += i == 0 ? "?" : ", ?";
@@ -307,9 +397,11 @@ std::string Placeholders(int n) {
 class SampleWriter {
 public:
     SampleWriter(sqlite3* pDb, const SampleDbOptions& options)
-        : m_pDb(pDb), m_o(options), m_rnd(options.seed ^ 0x56656C6D6F7261ull) {}
+        : m_pDb(pDb), m_o(options), m_rnd(options.seed ^ 0x56656C6D6F7261ull)
+    {}
 
-    bool Write(std::string* pError) {
+    bool Write(std::string* pError)
+    {
         m_pError = pError;
         bool bSdt = SampleChannelColumns(m_o.target) == 20;
         bool bWideOptions = SampleOptionColumns(m_o.target) == 26;
@@ -318,17 +410,20 @@ public:
                 return false;
             }
         }
-        std::string strChannel =
-            std::string("CREATE TABLE ChannelInfo (") + kChannelColumns + (bSdt ? ", SDT_ID INTEGER)" : ")");
-        std::string strOption = std::string("CREATE TABLE OptionInfo (") + kOptionColumns +
-                                (bWideOptions ? ", hdd_fan INTEGER, timeshift_buffer INTEGER)" : ")");
-        return Exec(strChannel.c_str()) && Exec(strOption.c_str()) && WriteRevision() && WriteSatellites() &&
-               WriteTransponders() && WriteLnbs() && WriteProviders() && WriteChannels(bSdt) && WriteGroups() &&
-               WriteSchedules() && WriteOptions(bWideOptions);
+        std::string strChannel = std::string("CREATE TABLE ChannelInfo (") + kChannelColumns +
+                                 (bSdt ? ", SDT_ID INTEGER)" : ")");
+        std::string strOption =
+                std::string("CREATE TABLE OptionInfo (") + kOptionColumns +
+                (bWideOptions ? ", hdd_fan INTEGER, timeshift_buffer INTEGER)" : ")");
+        return Exec(strChannel.c_str()) && Exec(strOption.c_str()) && WriteRevision() &&
+               WriteSatellites() && WriteTransponders() && WriteLnbs() && WriteProviders() &&
+               WriteChannels(bSdt) && WriteGroups() && WriteSchedules() &&
+               WriteOptions(bWideOptions);
     }
 
 private:
-    bool Exec(const char* pszSql) {
+    bool Exec(const char* pszSql)
+    {
         if (sqlite3_exec(m_pDb, pszSql, nullptr, nullptr, nullptr) != SQLITE_OK) {
             *m_pError = std::string(sqlite3_errmsg(m_pDb)) + " in: " + pszSql;
             return false;
@@ -336,14 +431,16 @@ private:
         return true;
     }
 
-    bool WriteRevision() {
+    bool WriteRevision()
+    {
         Inserter ins(m_pDb, "INSERT INTO options VALUES (?, ?)");
         std::string strRevision = m_o.revision ? *m_o.revision : SampleTargetRevision(m_o.target);
         return ins.Row({C::T("schema_revision"), C::T(strRevision)}, m_pError) &&
                ins.Row({C::T("model"), C::T(SampleTargetName(m_o.target))}, m_pError);
     }
 
-    bool WriteSatellites() {
+    bool WriteSatellites()
+    {
         Inserter ins(m_pDb, "INSERT INTO SATInfo VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
         std::vector<int> seq = LightlyShuffled(m_o.satellites, m_rnd);
         constexpr int kSeeds = static_cast<int>(sizeof kSatellites / sizeof kSatellites[0]);
@@ -359,15 +456,17 @@ private:
                 // More satellites than the real list: spread them over the arc.
                 sat.nPosition = (i * 377) % 3601 - 1800;
                 char szName[32];
-                std::snprintf(szName, sizeof szName, "Sat %d %c", i + 1, sat.nPosition < 0 ? 'W' : 'E');
+                std::snprintf(szName, sizeof szName, "Sat %d %c", i + 1,
+                              sat.nPosition < 0 ? 'W' : 'E');
                 sat.strName = szName;
                 sat.bCBand = i % 4 == 0;
                 sat.nNetworkId = 1000 + i;
             }
             // The last one was added on the PC by the editor.
             int nAdded = i + 1 == m_o.satellites && i > 0 ? 1 : 0;
-            if (!ins.Row({C::I(sat.nId), C::T(sat.strName), C::I(i), C::I(i), C::I(seq[static_cast<std::size_t>(i)]),
-                          C::I(sat.nPosition), C::I(sat.nPosition), C::I(nAdded)},
+            if (!ins.Row({C::I(sat.nId), C::T(sat.strName), C::I(i), C::I(i),
+                          C::I(seq[static_cast<std::size_t>(i)]), C::I(sat.nPosition),
+                          C::I(sat.nPosition), C::I(nAdded)},
                          m_pError)) {
                 return false;
             }
@@ -376,7 +475,8 @@ private:
         return true;
     }
 
-    bool WriteTransponders() {
+    bool WriteTransponders()
+    {
         Inserter ins(m_pDb, "INSERT INTO NITInfo VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         int nId = 0;
         for (std::size_t s = 0; s < m_sats.size(); ++s) {
@@ -386,11 +486,14 @@ private:
             int nSpan = sat.bCBand ? 800 : 2050;
             for (int k = 0; k < m_o.tpsPerSatellite; ++k) {
                 ++nId;
-                int nMHz = nLow + (nSpan * k) / (m_o.tpsPerSatellite > 0 ? m_o.tpsPerSatellite : 1) + m_rnd.Below(8);
+                int nMHz = nLow +
+                           (nSpan * k) / (m_o.tpsPerSatellite > 0 ? m_o.tpsPerSatellite : 1) +
+                           m_rnd.Below(8);
                 int nKHz = nMHz * 1000 + (m_rnd.Percent(10) ? 500 : 0);
-                int nSymbolRate = sat.bCBand ? kCSymbolRates[m_rnd.Below(5)] : kKuSymbolRates[m_rnd.Below(6)];
+                int nSymbolRate =
+                        sat.bCBand ? kCSymbolRates[m_rnd.Below(5)] : kKuSymbolRates[m_rnd.Below(6)];
                 int nFec = (nId - 1) % 5 + 1;  // every code 1/2 .. 7/8 occurs
-                int nPol = k % 2;               // vertical and horizontal alternate
+                int nPol = k % 2;              // vertical and horizontal alternate
                 int nDrift = m_rnd.Percent(20) ? m_rnd.Below(3) : 0;
                 C::Cell tsId = C::I(1000 + nId);
                 C::Cell networkId = C::I(sat.nNetworkId);
@@ -402,8 +505,8 @@ private:
                     tsId = C::Null();
                     networkId = C::Null();
                 }
-                if (!ins.Row({C::I(nId), C::I(sat.nId), C::I(nSymbolRate), C::I(nKHz), C::I(nFec), C::I(nPol),
-                              C::I(nDrift), tsId, networkId, packageId},
+                if (!ins.Row({C::I(nId), C::I(sat.nId), C::I(nSymbolRate), C::I(nKHz), C::I(nFec),
+                              C::I(nPol), C::I(nDrift), tsId, networkId, packageId},
                              m_pError)) {
                     return false;
                 }
@@ -413,7 +516,8 @@ private:
         return true;
     }
 
-    bool WriteLnbs() {
+    bool WriteLnbs()
+    {
         Inserter ins(m_pDb, "INSERT INTO LNBInfo VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         // A DiSEqC 1.0 switch with up to four satellites on each tuner; the
         // second tuner is fed through the first.
@@ -426,8 +530,9 @@ private:
                 int nType = sat.bCBand ? 0 : 2;
                 int nTone = sat.bCBand ? 0 : 2;
                 int nTp = FirstTpOf(static_cast<int>(s));
-                if (!ins.Row({C::I(nTuner), C::I(nTuner), C::I(sat.nId), C::I(nLo), C::I(nHigh), C::I(nType),
-                              C::I(0), C::I(static_cast<int>(s) + 1), C::I(0), C::I(nTone), C::I(nTp)},
+                if (!ins.Row({C::I(nTuner), C::I(nTuner), C::I(sat.nId), C::I(nLo), C::I(nHigh),
+                              C::I(nType), C::I(0), C::I(static_cast<int>(s) + 1), C::I(0),
+                              C::I(nTone), C::I(nTp)},
                              m_pError)) {
                     return false;
                 }
@@ -436,7 +541,8 @@ private:
         return true;
     }
 
-    int FirstTpOf(int nSatIndex) const {
+    int FirstTpOf(int nSatIndex) const
+    {
         for (const Tp& tp : m_tps) {
             if (tp.nSatIndex == nSatIndex) {
                 return tp.nId;
@@ -445,7 +551,8 @@ private:
         return 0;
     }
 
-    bool WriteProviders() {
+    bool WriteProviders()
+    {
         Inserter ins(m_pDb, "INSERT INTO SDTInfo VALUES (?, ?)");
         int nId = 0;
         for (const char* psz : kProviders) {
@@ -456,7 +563,8 @@ private:
         return true;
     }
 
-    bool WriteChannels(bool bSdt) {
+    bool WriteChannels(bool bSdt)
+    {
         std::string strSql = "INSERT INTO ChannelInfo VALUES " + Placeholders(bSdt ? 20 : 19);
         Inserter ins(m_pDb, strSql.c_str());
         std::vector<int> order = LightlyShuffled(m_o.channels, m_rnd);
@@ -477,7 +585,8 @@ private:
             int nTpIndex = ((i - 1) / nPerTp) % nTps;
             int nSlot = (i - 1) % nPerTp;
             const Tp& tp = m_tps[static_cast<std::size_t>(nTpIndex)];
-            bool bRadio = i == kSampleRadioChannelId || (i > kSampleRadioChannelId && m_rnd.Percent(15));
+            bool bRadio =
+                    i == kSampleRadioChannelId || (i > kSampleRadioChannelId && m_rnd.Percent(15));
             if (i >= kSampleApostropheChannelId && i <= kSampleHiddenChannelId) {
                 bRadio = false;
             }
@@ -487,7 +596,8 @@ private:
             } else if (i == kSampleLatin1ChannelId) {
                 strName = kSampleLatin1Name;
             } else if (bRadio) {
-                strName = PoolName(kRadioNames[(nRadioOffset + nRadioCount) % kRadio], nRadioCount / kRadio);
+                strName = PoolName(kRadioNames[(nRadioOffset + nRadioCount) % kRadio],
+                                   nRadioCount / kRadio);
                 ++nRadioCount;
             } else {
                 strName = PoolName(kTvNames[(nTvOffset + nTvCount) % kTv], nTvCount / kTv);
@@ -510,8 +620,9 @@ private:
             int nAudioMode = m_rnd.Percent(10) ? 1 + m_rnd.Below(2) : 0;
             int nSdt = nTpIndex % kProviderCount + 1;
             const Sat& sat = m_sats[static_cast<std::size_t>(tp.nSatIndex)];
-            if (!InsertChannel(ins, bSdt, i, strName, tp.nId, nSid, sat.nId, nCas, bRadio, nVideo, nAudio, nPcr, nPmt,
-                               nTuner, nAudioMode, nLock, nHide, order[static_cast<std::size_t>(i - 1)], nSdt)) {
+            if (!InsertChannel(ins, bSdt, i, strName, tp.nId, nSid, sat.nId, nCas, bRadio, nVideo,
+                               nAudio, nPcr, nPmt, nTuner, nAudioMode, nLock, nHide,
+                               order[static_cast<std::size_t>(i - 1)], nSdt)) {
                 return false;
             }
             m_channelNames.push_back(strName);
@@ -525,8 +636,8 @@ private:
             int nSatId = m_sats[static_cast<std::size_t>(tp.nSatIndex)].nId;
             int n = 0;
             for (int nId : kSampleHighChannelIds) {
-                if (!InsertChannel(ins, bSdt, nId, kHighChannelNames[n], tp.nId, 900 + n, nSatId, 0, false, 0, 0, 0,
-                                   4000 + n, 0, 0, 0, 1, nId, 1)) {
+                if (!InsertChannel(ins, bSdt, nId, kHighChannelNames[n], tp.nId, 900 + n, nSatId, 0,
+                                   false, 0, 0, 0, 4000 + n, 0, 0, 0, 1, nId, 1)) {
                     return false;
                 }
                 ++n;
@@ -535,7 +646,8 @@ private:
         return true;
     }
 
-    static std::string PoolName(const char* pszBase, int nCycle) {
+    static std::string PoolName(const char* pszBase, int nCycle)
+    {
         if (nCycle == 0) {
             return pszBase;
         }
@@ -543,23 +655,28 @@ private:
         return CutName(pszBase, 15 - strSuffix.size()) + strSuffix;
     }
 
-    bool InsertChannel(Inserter& ins, bool bSdt, int nId, const std::string& strName, int nNit, int nSid, int nSat,
-                       int nCas, bool bRadio, int nVideo, int nAudio, int nPcr, int nPmt, int nTuner, int nAudioMode,
-                       int nLock, int nHide, int nOrder, int nSdt) {
+    bool InsertChannel(Inserter& ins, bool bSdt, int nId, const std::string& strName, int nNit,
+                       int nSid, int nSat, int nCas, bool bRadio, int nVideo, int nAudio, int nPcr,
+                       int nPmt, int nTuner, int nAudioMode, int nLock, int nHide, int nOrder,
+                       int nSdt)
+    {
         if (bSdt) {
-            return ins.Row({C::I(nId), C::I(nId), C::T(strName), C::I(nNit), C::I(nSid), C::I(nSat), C::I(nCas),
-                            C::I(bRadio ? 1 : 0), C::I(nVideo), C::I(nAudio), C::I(nPcr), C::I(nPmt), C::I(0),
-                            C::I(nTuner), C::I(nAudioMode), C::I(nLock), C::I(nHide), C::I(0), C::I(nOrder),
-                            C::I(nSdt)},
+            return ins.Row({C::I(nId),    C::I(nId),    C::T(strName),    C::I(nNit),
+                            C::I(nSid),   C::I(nSat),   C::I(nCas),       C::I(bRadio ? 1 : 0),
+                            C::I(nVideo), C::I(nAudio), C::I(nPcr),       C::I(nPmt),
+                            C::I(0),      C::I(nTuner), C::I(nAudioMode), C::I(nLock),
+                            C::I(nHide),  C::I(0),      C::I(nOrder),     C::I(nSdt)},
                            m_pError);
         }
-        return ins.Row({C::I(nId), C::I(nId), C::T(strName), C::I(nNit), C::I(nSid), C::I(nSat), C::I(nCas),
-                        C::I(bRadio ? 1 : 0), C::I(nVideo), C::I(nAudio), C::I(nPcr), C::I(nPmt), C::I(0),
-                        C::I(nTuner), C::I(nAudioMode), C::I(nLock), C::I(nHide), C::I(0), C::I(nOrder)},
+        return ins.Row({C::I(nId), C::I(nId), C::T(strName), C::I(nNit), C::I(nSid), C::I(nSat),
+                        C::I(nCas), C::I(bRadio ? 1 : 0), C::I(nVideo), C::I(nAudio), C::I(nPcr),
+                        C::I(nPmt), C::I(0), C::I(nTuner), C::I(nAudioMode), C::I(nLock),
+                        C::I(nHide), C::I(0), C::I(nOrder)},
                        m_pError);
     }
 
-    bool WriteGroups() {
+    bool WriteGroups()
+    {
         Inserter groups(m_pDb, "INSERT INTO FAVGRPInfo VALUES (?, ?, ?)");
         Inserter entries(m_pDb, "INSERT INTO FAVListInfo VALUES (?, ?, ?, ?, ?, 0, 1)");
         constexpr int kNames = static_cast<int>(sizeof kGroupNames / sizeof kGroupNames[0]);
@@ -567,7 +684,8 @@ private:
         int nEntry = 0;
         for (int g = 1; g <= m_o.groups; ++g) {
             std::string strName = g <= kNames ? kGroupNames[g - 1] : "Group " + std::to_string(g);
-            if (!groups.Row({C::I(g), C::T(strName), C::I(seq[static_cast<std::size_t>(g - 1)])}, m_pError)) {
+            if (!groups.Row({C::I(g), C::T(strName), C::I(seq[static_cast<std::size_t>(g - 1)])},
+                            m_pError)) {
                 return false;
             }
             if (m_o.channels == 0) {
@@ -578,7 +696,8 @@ private:
             if (g <= 2) {
                 chosen.push_back(kSampleSharedChannelId);
             }
-            for (int nTries = 0; static_cast<int>(chosen.size()) < nWanted && nTries < nWanted * 4; ++nTries) {
+            for (int nTries = 0; static_cast<int>(chosen.size()) < nWanted && nTries < nWanted * 4;
+                 ++nTries) {
                 int nCh = 1 + m_rnd.Below(m_o.channels);
                 bool bSeen = false;
                 for (int n : chosen) {
@@ -590,8 +709,9 @@ private:
             }
             for (int nCh : chosen) {
                 ++nEntry;
-                if (!entries.Row({C::I(g), C::I(nEntry), C::T(m_channelNames[static_cast<std::size_t>(nCh)]),
-                                  C::I(nEntry), C::I(nCh)},
+                if (!entries.Row({C::I(g), C::I(nEntry),
+                                  C::T(m_channelNames[static_cast<std::size_t>(nCh)]), C::I(nEntry),
+                                  C::I(nCh)},
                                  m_pError)) {
                     return false;
                 }
@@ -600,10 +720,12 @@ private:
         return true;
     }
 
-    bool WriteSchedules() {
+    bool WriteSchedules()
+    {
         Inserter schedule(m_pDb, "INSERT INTO ScheduleInfo VALUES (?, ?, ?, ?, ?, ?)");
         Inserter scramble(m_pDb, "INSERT INTO ScrambleInfo VALUES (?, ?, ?)");
-        static const char* const kEvents[] = {"Tagesschau", "Match of the Day", "Morning News", "Film", "Concert"};
+        static const char* const kEvents[] = {"Tagesschau", "Match of the Day", "Morning News",
+                                              "Film", "Concert"};
         int nId = 0;
         for (int i = 1; i <= m_o.channels; ++i) {
             if (i != kSampleSharedChannelId && !m_rnd.Percent(5)) {
@@ -613,8 +735,8 @@ private:
             // Minutes into the week, no clock involved.
             int nStart = m_rnd.Below(7 * 24 * 4) * 15;
             int nDuration = 15 * (1 + m_rnd.Below(8));
-            if (!schedule.Row({C::I(nId), C::I(i), C::I(nStart), C::I(nDuration), C::I(m_rnd.Below(3)),
-                               C::T(kEvents[m_rnd.Below(5)])},
+            if (!schedule.Row({C::I(nId), C::I(i), C::I(nStart), C::I(nDuration),
+                               C::I(m_rnd.Below(3)), C::T(kEvents[m_rnd.Below(5)])},
                               m_pError)) {
                 return false;
             }
@@ -627,36 +749,44 @@ private:
         return true;
     }
 
-    bool WriteOptions(bool bWide) {
+    bool WriteOptions(bool bWide)
+    {
         std::string strSql = "INSERT INTO OptionInfo VALUES " + Placeholders(bWide ? 26 : 24);
         Inserter ins(m_pDb, strSql.c_str());
         // Factory defaults, then what the user has set.
         struct Values {
             int id, aspect, banner, col3, sysLock, chLock, maturity, hide;
             const char* text8;
-            int col9, col10, menuLang, audioLang, subtitle, col14, col15, col16, subLang, col18, col19, col20,
-                timeshift, col22, bannerType, hddFan, tsBuffer;
+            int col9, col10, menuLang, audioLang, subtitle, col14, col15, col16, subLang, col18,
+                    col19, col20, timeshift, col22, bannerType, hddFan, tsBuffer;
         };
         const Values rows[] = {
-            {0, 1, 5, 0, 0, 0, 0, 0, "0000", 1, 0, 0, 0, 0, -1, 0, 1, 0, 0, 3600, 0, 0, 1, 0, 0, 60},
-            {1, 1, 3, 0, 1, 1, 18, 1, "1234", 1, 2, 5, 5, 1, -60, 0, 1, 5, 11778000, 27500, 0, 1, 1, 1, 1, 90},
+                {0, 1,  5, 0, 0, 0, 0,    0, "0000", 1, 0, 0, 0,
+                 0, -1, 0, 1, 0, 0, 3600, 0, 0,      1, 0, 0, 60},
+                {1, 1,   3, 0, 1, 1,        18,    1, "1234", 1, 2, 5, 5,
+                 1, -60, 0, 1, 5, 11778000, 27500, 0, 1,      1, 1, 1, 90},
         };
         for (const Values& v : rows) {
             bool bOk;
             if (bWide) {
-                bOk = ins.Row({C::I(v.id), C::I(v.aspect), C::I(v.banner), C::I(v.col3), C::I(v.sysLock),
-                               C::I(v.chLock), C::I(v.maturity), C::I(v.hide), C::T(v.text8), C::I(v.col9),
-                               C::I(v.col10), C::I(v.menuLang), C::I(v.audioLang), C::I(v.subtitle), C::I(v.col14),
-                               C::I(v.col15), C::I(v.col16), C::I(v.subLang), C::I(v.col18), C::I(v.col19),
-                               C::I(v.col20), C::I(v.timeshift), C::I(v.col22), C::I(v.bannerType), C::I(v.hddFan),
-                               C::I(v.tsBuffer)},
-                              m_pError);
+                bOk = ins.Row(
+                        {C::I(v.id),        C::I(v.aspect),    C::I(v.banner),   C::I(v.col3),
+                         C::I(v.sysLock),   C::I(v.chLock),    C::I(v.maturity), C::I(v.hide),
+                         C::T(v.text8),     C::I(v.col9),      C::I(v.col10),    C::I(v.menuLang),
+                         C::I(v.audioLang), C::I(v.subtitle),  C::I(v.col14),    C::I(v.col15),
+                         C::I(v.col16),     C::I(v.subLang),   C::I(v.col18),    C::I(v.col19),
+                         C::I(v.col20),     C::I(v.timeshift), C::I(v.col22),    C::I(v.bannerType),
+                         C::I(v.hddFan),    C::I(v.tsBuffer)},
+                        m_pError);
             } else {
-                bOk = ins.Row({C::I(v.id), C::I(v.aspect), C::I(v.banner), C::I(v.col3), C::I(v.sysLock),
-                               C::I(v.chLock), C::I(v.maturity), C::I(v.hide), C::T(v.text8), C::I(v.col9),
-                               C::I(v.col10), C::I(v.menuLang), C::I(v.audioLang), C::I(v.subtitle), C::I(v.col14),
-                               C::I(v.col15), C::I(v.col16), C::I(v.subLang), C::I(v.col18), C::I(v.col19),
-                               C::I(v.col20), C::I(v.timeshift), C::I(v.col22), C::I(v.bannerType)},
+                bOk = ins.Row({C::I(v.id),        C::I(v.aspect),   C::I(v.banner),
+                               C::I(v.col3),      C::I(v.sysLock),  C::I(v.chLock),
+                               C::I(v.maturity),  C::I(v.hide),     C::T(v.text8),
+                               C::I(v.col9),      C::I(v.col10),    C::I(v.menuLang),
+                               C::I(v.audioLang), C::I(v.subtitle), C::I(v.col14),
+                               C::I(v.col15),     C::I(v.col16),    C::I(v.subLang),
+                               C::I(v.col18),     C::I(v.col19),    C::I(v.col20),
+                               C::I(v.timeshift), C::I(v.col22),    C::I(v.bannerType)},
                               m_pError);
             }
             if (!bOk) {
@@ -672,19 +802,22 @@ private:
     std::string* m_pError = nullptr;
     std::vector<Sat> m_sats;
     std::vector<Tp> m_tps;
-    std::vector<std::string> m_channelNames;        // by channel id, [0] unused
-    std::vector<std::pair<int, int>> m_scrambled;   // channel id, CA system
+    std::vector<std::string> m_channelNames;       // by channel id, [0] unused
+    std::vector<std::pair<int, int>> m_scrambled;  // channel id, CA system
 };
 
 // A new, empty file beside strPath that no one else is using.
-bool CreateTempBeside(const std::string& strPath, std::string* pTemp, std::string* pError) {
+bool CreateTempBeside(const std::string& strPath, std::string* pTemp, std::string* pError)
+{
     std::string::size_type nSlash = strPath.rfind('/');
-    std::string strDir = nSlash == std::string::npos ? std::string() : strPath.substr(0, nSlash + 1);
+    std::string strDir =
+            nSlash == std::string::npos ? std::string() : strPath.substr(0, nSlash + 1);
     std::string strBase = nSlash == std::string::npos ? strPath : strPath.substr(nSlash + 1);
     static unsigned s_nCounter = 0;
     for (int nTry = 0; nTry < 100; ++nTry) {
         char szSuffix[64];
-        std::snprintf(szSuffix, sizeof szSuffix, ".tmp-%ld-%u", static_cast<long>(getpid()), s_nCounter++);
+        std::snprintf(szSuffix, sizeof szSuffix, ".tmp-%ld-%u", static_cast<long>(getpid()),
+                      s_nCounter++);
         std::string strTemp = strDir + "." + strBase + szSuffix;
         int fd = ::open(strTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
@@ -701,7 +834,8 @@ bool CreateTempBeside(const std::string& strPath, std::string* pTemp, std::strin
     return false;
 }
 
-bool SyncFile(const std::string& strPath, std::string* pError) {
+bool SyncFile(const std::string& strPath, std::string* pError)
+{
     int fd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 || ::fsync(fd) != 0) {
         *pError = strPath + ": " + std::strerror(errno);
@@ -715,7 +849,8 @@ bool SyncFile(const std::string& strPath, std::string* pError) {
 }
 
 // Counts the rows of a table; -1 when the table cannot be read.
-long long CountRows(sqlite3* pDb, const char* pszTable) {
+long long CountRows(sqlite3* pDb, const char* pszTable)
+{
     std::string strSql = std::string("SELECT count(*) FROM ") + pszTable;
     sqlite3_stmt* pStmt = nullptr;
     long long n = -1;
@@ -727,7 +862,8 @@ long long CountRows(sqlite3* pDb, const char* pszTable) {
     return n;
 }
 
-int CountColumns(sqlite3* pDb, const char* pszTable) {
+int CountColumns(sqlite3* pDb, const char* pszTable)
+{
     std::string strSql = std::string("SELECT * FROM ") + pszTable + " LIMIT 0";
     sqlite3_stmt* pStmt = nullptr;
     int n = -1;
@@ -740,7 +876,8 @@ int CountColumns(sqlite3* pDb, const char* pszTable) {
 
 // Names are Latin-1 bytes; the terminal wants UTF-8. Control characters
 // show as '?'.
-std::string Printable(const unsigned char* psz) {
+std::string Printable(const unsigned char* psz)
+{
     std::string str;
     for (; psz != nullptr && *psz != 0; ++psz) {
         unsigned char c = *psz;
@@ -758,7 +895,8 @@ std::string Printable(const unsigned char* psz) {
 
 }  // namespace
 
-const char* SampleTargetName(SampleTarget target) {
+const char* SampleTargetName(SampleTarget target)
+{
     switch (target) {
     case SampleTarget::Corvid200:
         return "Corvid200";
@@ -770,7 +908,8 @@ const char* SampleTargetName(SampleTarget target) {
     return "Unknown";
 }
 
-const char* SampleTargetRevision(SampleTarget target) {
+const char* SampleTargetRevision(SampleTarget target)
+{
     switch (target) {
     case SampleTarget::Corvid200:
         return kRevisionCorvid200;
@@ -782,8 +921,10 @@ const char* SampleTargetRevision(SampleTarget target) {
     return kRevisionUnknown;
 }
 
-bool SampleTargetFromName(const std::string& strName, SampleTarget* pTarget) {
-    for (SampleTarget t : {SampleTarget::Corvid200, SampleTarget::Veyra300, SampleTarget::Veyra400}) {
+bool SampleTargetFromName(const std::string& strName, SampleTarget* pTarget)
+{
+    for (SampleTarget t :
+         {SampleTarget::Corvid200, SampleTarget::Veyra300, SampleTarget::Veyra400}) {
         if (strName == SampleTargetName(t)) {
             *pTarget = t;
             return true;
@@ -792,15 +933,18 @@ bool SampleTargetFromName(const std::string& strName, SampleTarget* pTarget) {
     return false;
 }
 
-int SampleChannelColumns(SampleTarget target) {
+int SampleChannelColumns(SampleTarget target)
+{
     return target == SampleTarget::Veyra300 ? 19 : 20;
 }
 
-int SampleOptionColumns(SampleTarget target) {
+int SampleOptionColumns(SampleTarget target)
+{
     return target == SampleTarget::Veyra400 ? 26 : 24;
 }
 
-bool WriteSampleDb(const std::string& strPath, const SampleDbOptions& options, std::string* pError) {
+bool WriteSampleDb(const std::string& strPath, const SampleDbOptions& options, std::string* pError)
+{
     std::string strIgnored;
     std::string& strError = pError != nullptr ? *pError : strIgnored;
     if (!CheckOptions(options, &strError)) {
@@ -816,9 +960,9 @@ bool WriteSampleDb(const std::string& strPath, const SampleDbOptions& options, s
         // The file is private until the rename, so neither a journal nor
         // syncing each step is needed; one sync before the rename suffices.
         bOk = db.Open(strTemp, SQLITE_OPEN_READWRITE, &strError) &&
-              db.Exec("PRAGMA journal_mode=OFF", &strError) && db.Exec("PRAGMA synchronous=OFF", &strError) &&
-              db.Exec("BEGIN", &strError) && SampleWriter(db.Get(), options).Write(&strError) &&
-              db.Exec("COMMIT", &strError);
+              db.Exec("PRAGMA journal_mode=OFF", &strError) &&
+              db.Exec("PRAGMA synchronous=OFF", &strError) && db.Exec("BEGIN", &strError) &&
+              SampleWriter(db.Get(), options).Write(&strError) && db.Exec("COMMIT", &strError);
         if (!db.Close() && bOk) {
             strError = strTemp + ": could not close the database";
             bOk = false;
@@ -837,7 +981,8 @@ bool WriteSampleDb(const std::string& strPath, const SampleDbOptions& options, s
     return bOk;
 }
 
-bool SummarizeSampleDb(const std::string& strPath, std::string* pSummary, std::string* pError) {
+bool SummarizeSampleDb(const std::string& strPath, std::string* pSummary, std::string* pError)
+{
     std::string strIgnored;
     std::string& strError = pError != nullptr ? *pError : strIgnored;
     Database db;
@@ -849,7 +994,8 @@ bool SummarizeSampleDb(const std::string& strPath, std::string* pSummary, std::s
     char szLine[256];
 
     sqlite3_stmt* pStmt = nullptr;
-    int rc = sqlite3_prepare_v2(pDb, "SELECT value FROM options WHERE name = 'schema_revision'", -1, &pStmt, nullptr);
+    int rc = sqlite3_prepare_v2(pDb, "SELECT value FROM options WHERE name = 'schema_revision'", -1,
+                                &pStmt, nullptr);
     if (rc != SQLITE_OK) {
         strError = strPath + ": " + sqlite3_errmsg(pDb);
         sqlite3_finalize(pStmt);
@@ -861,7 +1007,8 @@ bool SummarizeSampleDb(const std::string& strPath, std::string* pSummary, std::s
     }
     sqlite3_finalize(pStmt);
     const char* pszTarget = "no known target";
-    for (SampleTarget t : {SampleTarget::Corvid200, SampleTarget::Veyra300, SampleTarget::Veyra400}) {
+    for (SampleTarget t :
+         {SampleTarget::Corvid200, SampleTarget::Veyra300, SampleTarget::Veyra400}) {
         if (strRevision == SampleTargetRevision(t)) {
             pszTarget = SampleTargetName(t);
         }
@@ -869,23 +1016,25 @@ bool SummarizeSampleDb(const std::string& strPath, std::string* pSummary, std::s
     strOut += "File:            " + strPath + "\n";
     strOut += "Schema revision: " + strRevision + " (" + pszTarget + ")\n";
     strOut += "Tables:\n";
-    static const char* const kTables[] = {"SATInfo",    "NITInfo",     "ChannelInfo", "LNBInfo",
-                                          "SDTInfo",    "FAVGRPInfo",  "FAVListInfo", "OptionInfo",
-                                          "options",    "ScheduleInfo", "ScrambleInfo"};
+    static const char* const kTables[] = {"SATInfo", "NITInfo",      "ChannelInfo", "LNBInfo",
+                                          "SDTInfo", "FAVGRPInfo",   "FAVListInfo", "OptionInfo",
+                                          "options", "ScheduleInfo", "ScrambleInfo"};
     for (const char* pszTable : kTables) {
         long long nRows = CountRows(pDb, pszTable);
         int nCols = CountColumns(pDb, pszTable);
         if (nRows < 0 || nCols < 0) {
             std::snprintf(szLine, sizeof szLine, "  %-13s missing or unreadable\n", pszTable);
         } else {
-            std::snprintf(szLine, sizeof szLine, "  %-13s %7lld rows, %2d columns\n", pszTable, nRows, nCols);
+            std::snprintf(szLine, sizeof szLine, "  %-13s %7lld rows, %2d columns\n", pszTable,
+                          nRows, nCols);
         }
         strOut += szLine;
     }
-    rc = sqlite3_prepare_v2(pDb,
-                            "SELECT ch_order, ch_id, name, media_mode, cas_type, lock, hide FROM ChannelInfo "
-                            "WHERE ch_id < 20000 ORDER BY ch_order LIMIT 10",
-                            -1, &pStmt, nullptr);
+    rc = sqlite3_prepare_v2(
+            pDb,
+            "SELECT ch_order, ch_id, name, media_mode, cas_type, lock, hide FROM ChannelInfo "
+            "WHERE ch_id < 20000 ORDER BY ch_order LIMIT 10",
+            -1, &pStmt, nullptr);
     if (rc == SQLITE_OK) {
         strOut += "First channels (No, id, name, kind, flags):\n";
         while (sqlite3_step(pStmt) == SQLITE_ROW) {
@@ -894,14 +1043,15 @@ bool SummarizeSampleDb(const std::string& strPath, std::string* pSummary, std::s
             strFlags += sqlite3_column_int(pStmt, 4) != 0 ? "S" : "";
             strFlags += sqlite3_column_int(pStmt, 6) != 0 ? "H" : "";
             const unsigned char* pszName = sqlite3_column_text(pStmt, 2);
-            std::size_t nWidth = pszName != nullptr ? std::strlen(reinterpret_cast<const char*>(pszName)) : 0;
+            std::size_t nWidth =
+                    pszName != nullptr ? std::strlen(reinterpret_cast<const char*>(pszName)) : 0;
             std::snprintf(szLine, sizeof szLine, "  %5d %5d  ", sqlite3_column_int(pStmt, 0),
                           sqlite3_column_int(pStmt, 1));
             strOut += szLine;
             strOut += Printable(pszName);
             strOut += std::string(nWidth < 15 ? 15 - nWidth : 0, ' ');
-            std::snprintf(szLine, sizeof szLine, "  %-5s %s\n", sqlite3_column_int(pStmt, 3) != 0 ? "Radio" : "TV",
-                          strFlags.c_str());
+            std::snprintf(szLine, sizeof szLine, "  %-5s %s\n",
+                          sqlite3_column_int(pStmt, 3) != 0 ? "Radio" : "TV", strFlags.c_str());
             strOut += szLine;
         }
     }

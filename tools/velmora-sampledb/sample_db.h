@@ -23,10 +23,10 @@ enum class SampleTarget {
 
 struct SampleDbOptions {
     SampleTarget target = SampleTarget::Veyra400;
-    int channels = 200;          // channels with ids 1..channels (below 20000), 0..19999
-    int satellites = 8;          // 0..1000
-    int tpsPerSatellite = 6;     // 0..1000; satellites * tpsPerSatellite at most 32767
-    int groups = 4;              // favourite groups, 0..200
+    int channels = 200;       // channels with ids 1..channels (below 20000), 0..19999
+    int satellites = 8;       // 0..1000
+    int tpsPerSatellite = 6;  // 0..1000; satellites * tpsPerSatellite at most 32767
+    int groups = 4;           // favourite groups, 0..200
     uint64_t seed = 1;
     // Stored as options.schema_revision instead of the target's own text
     // (a database the receiver refuses, or an empty text).
@@ -57,12 +57,12 @@ bool SummarizeSampleDb(const std::string& strPath, std::string* pSummary, std::s
 
 // Rows every sample database holds, whatever the seed (channel rows only when
 // channels reaches the id).
-constexpr int kSampleApostropheChannelId = 3;    // named kSampleApostropheName
-constexpr int kSampleLatin1ChannelId = 4;        // named kSampleLatin1Name (bytes above 0x7F)
-constexpr int kSampleLockedChannelId = 5;        // lock 1
-constexpr int kSampleScrambledChannelId = 6;     // cas_type non-zero, with a ScrambleInfo row
-constexpr int kSampleHiddenChannelId = 7;        // hide 1
-constexpr int kSampleRadioChannelId = 8;         // media_mode 1
+constexpr int kSampleApostropheChannelId = 3;  // named kSampleApostropheName
+constexpr int kSampleLatin1ChannelId = 4;      // named kSampleLatin1Name (bytes above 0x7F)
+constexpr int kSampleLockedChannelId = 5;      // lock 1
+constexpr int kSampleScrambledChannelId = 6;   // cas_type non-zero, with a ScrambleInfo row
+constexpr int kSampleHiddenChannelId = 7;      // hide 1
+constexpr int kSampleRadioChannelId = 8;       // media_mode 1
 inline constexpr const char* kSampleApostropheName = "Children's TV";
 inline constexpr const char* kSampleLatin1Name = "T\xE9l\xE9 Monte";
 // Channel 1 is in favourite groups 1 and 2 (when there are two) and has a

@@ -72,7 +72,8 @@ int main(int argc, char** argv)
                 strLog = psz;
             else
                 options.missingPipes.emplace_back(psz);
-        } else if (strArg == "--refuse-code" || strArg == "--refuse-request" || strArg == "--zero-count-request") {
+        } else if (strArg == "--refuse-code" || strArg == "--refuse-request" ||
+                   strArg == "--zero-count-request") {
             const char* psz = value();
             if (psz == nullptr || !ParseNumber(psz, 0, 0xFFFFFFFFLL, n))
                 return Usage();
@@ -84,8 +85,8 @@ int main(int argc, char** argv)
             const char* psz = value();
             if (psz == nullptr || !ParseNumber(psz, 0, 1000000000, n))
                 return Usage();
-            (strArg == "--max-device-opens" ? options.nMaxDeviceOpens : options.nVanishAfterChunks) =
-                static_cast<int>(n);
+            (strArg == "--max-device-opens" ? options.nMaxDeviceOpens
+                                            : options.nVanishAfterChunks) = static_cast<int>(n);
         } else if (strArg == "--stale-first") {
             options.bStaleFirst = true;
         } else if (strArg == "--empty-pipe-read") {

@@ -114,7 +114,8 @@ bool CStbSimulator::Setup(std::string* pstrError)
         }
         // With a limit on device opens, one pending connection at most: the
         // limit can then be enforced before anyone else gets through.
-        const bool bLimited = std::strcmp(pszSocket, kDeviceSocket) == 0 && m_options.nMaxDeviceOpens >= 0;
+        const bool bLimited =
+                std::strcmp(pszSocket, kDeviceSocket) == 0 && m_options.nMaxDeviceOpens >= 0;
         int fd = UsbListenSocket(m_strDeviceDir + "/" + pszSocket, bLimited ? 0 : 64);
         if (fd < 0)
             return fail(m_strDeviceDir + "/" + pszSocket);
@@ -207,8 +208,8 @@ void CStbSimulator::Accept(Listener& listener)
 {
     const std::string strSocket = listener.strSocket;
     const bool bDevice = strSocket == kDeviceSocket;
-    const bool bLastDeviceOpen =
-        bDevice && m_options.nMaxDeviceOpens >= 0 && m_nDeviceOpens + 1 >= m_options.nMaxDeviceOpens;
+    const bool bLastDeviceOpen = bDevice && m_options.nMaxDeviceOpens >= 0 &&
+                                 m_nDeviceOpens + 1 >= m_options.nMaxDeviceOpens;
     if (bLastDeviceOpen) {
         // The device listener has a backlog of one, so the connection about
         // to be accepted is the last one allowed. Shut down, the listener
@@ -226,7 +227,7 @@ void CStbSimulator::Accept(Listener& listener)
         return;
     if (bDevice)
         ++m_nDeviceOpens;
-    Connection connection {fd, m_nNextId++, strSocket};
+    Connection connection{fd, m_nNextId++, strSocket};
     m_connections.push_back(connection);
     {
         std::lock_guard lock(m_mutex);
@@ -295,10 +296,12 @@ void CStbSimulator::Record(StbSimEvent event)
 {
     if (m_options.pLog != nullptr) {
         std::string strLine = "velmora-stb-sim: conn=" + std::to_string(event.nConnection) +
-                              " socket=" + (event.strSocket.empty() ? "-" : event.strSocket) + " op=" + event.strOp;
+                              " socket=" + (event.strSocket.empty() ? "-" : event.strSocket) +
+                              " op=" + event.strOp;
         char szNumbers[128];
-        std::snprintf(szNumbers, sizeof(szNumbers), " code=0x%08x request=0x%x length=%u status=%s count=%u",
-                      event.nCode, event.nRequest, event.nLength, event.bOk ? "ok" : "failed", event.nCount);
+        std::snprintf(szNumbers, sizeof(szNumbers),
+                      " code=0x%08x request=0x%x length=%u status=%s count=%u", event.nCode,
+                      event.nRequest, event.nLength, event.bOk ? "ok" : "failed", event.nCount);
         strLine += szNumbers;
         // Short control data (chunk commands, sizes) in full; headers are long.
         if (!event.data.empty() && event.data.size() <= 16)
@@ -351,17 +354,20 @@ bool CStbSimulator::Serve(Connection& connection)
 
     event.bOk = reply.nStatus == kUsbStatusOk;
     event.nCount = reply.nCount;
-    const bool bChunk = event.strOp == "ioctl" && event.bOk &&
-                        (event.nRequest == kRequestChunkToTarget || event.nRequest == kRequestChunkFromTarget);
+    const bool bChunk =
+            event.strOp == "ioctl" && event.bOk &&
+            (event.nRequest == kRequestChunkToTarget || event.nRequest == kRequestChunkFromTarget);
     // Logged before the reply leaves, so that whoever got the reply finds
     // the request in the log.
     Record(std::move(event));
     std::vector<uint8_t> out(kUsbReplyFrameHeaderSize);
-    EncodeReplyFrame({reply.nStatus, reply.nCount, static_cast<uint32_t>(reply.out.size())}, out.data());
+    EncodeReplyFrame({reply.nStatus, reply.nCount, static_cast<uint32_t>(reply.out.size())},
+                     out.data());
     out.insert(out.end(), reply.out.begin(), reply.out.end());
     bool bSent = UsbSendAll(connection.fd, out.data(), out.size());
 
-    if (bChunk && m_options.nVanishAfterChunks >= 0 && ++m_nChunkCommands >= m_options.nVanishAfterChunks) {
+    if (bChunk && m_options.nVanishAfterChunks >= 0 &&
+        ++m_nChunkCommands >= m_options.nVanishAfterChunks) {
         Vanish();
         return true;  // the connection is gone already
     }
@@ -369,8 +375,8 @@ bool CStbSimulator::Serve(Connection& connection)
 }
 
 CStbSimulator::Reply CStbSimulator::ControlRequest(const Connection& connection, uint32_t nCode,
-                                                   const std::vector<uint8_t>& in, uint32_t nOutLength,
-                                                   StbSimEvent& event)
+                                                   const std::vector<uint8_t>& in,
+                                                   uint32_t nOutLength, StbSimEvent& event)
 {
     Reply refused;
     if (Contains(m_options.refuseCodes, nCode))
@@ -419,7 +425,8 @@ CStbSimulator::Reply CStbSimulator::ControlRequest(const Connection& connection,
         } else if (nRequest == kRequestDbSize) {
             struct stat st {};
             std::string strDb = m_options.strDir + "/db.dat";
-            if (::stat(strDb.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 0xFFFFFFFFLL)
+            if (::stat(strDb.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+                st.st_size > 0xFFFFFFFFLL)
                 return refused;
             const auto nSize = static_cast<uint32_t>(st.st_size);
             out = {static_cast<uint8_t>(nSize >> 24), static_cast<uint8_t>(nSize >> 16),
@@ -448,7 +455,8 @@ CStbSimulator::Reply CStbSimulator::ControlRequest(const Connection& connection,
         return {kUsbStatusOk, 6, {}};
     }
     case kRequestChunkFromTarget:
-        if (data.size() != 6 || !m_bUploadActive || std::any_of(data.begin(), data.end(), [](uint8_t b) { return b != 0; }))
+        if (data.size() != 6 || !m_bUploadActive ||
+            std::any_of(data.begin(), data.end(), [](uint8_t b) { return b != 0; }))
             return refused;
         m_bReadArmed = true;
         return {kUsbStatusOk, 6, {}};
@@ -468,7 +476,8 @@ CStbSimulator::Reply CStbSimulator::HeaderWrite(uint32_t nRequest, const std::ve
         return refused;
     std::string strName(pName, pEnd);
     const uint8_t* pSize = data.data() + kTransferHeaderSizeOffset;
-    const uint32_t nSize = static_cast<uint32_t>(pSize[0]) << 24 | static_cast<uint32_t>(pSize[1]) << 16 |
+    const uint32_t nSize = static_cast<uint32_t>(pSize[0]) << 24 |
+                           static_cast<uint32_t>(pSize[1]) << 16 |
                            static_cast<uint32_t>(pSize[2]) << 8 | pSize[3];
     const auto nCount = static_cast<uint32_t>(data.size());
 
@@ -500,7 +509,8 @@ CStbSimulator::Reply CStbSimulator::HeaderWrite(uint32_t nRequest, const std::ve
     const std::streamoff nFileSize = file.tellg();
     file.seekg(0);
     m_upload.resize(static_cast<size_t>(std::max<std::streamoff>(nFileSize, 0)));
-    if (!file.read(reinterpret_cast<char*>(m_upload.data()), static_cast<std::streamsize>(m_upload.size())))
+    if (!file.read(reinterpret_cast<char*>(m_upload.data()),
+                   static_cast<std::streamsize>(m_upload.size())))
         return refused;
     m_nUploadOffset = 0;
     m_bUploadActive = true;
@@ -543,7 +553,8 @@ CStbSimulator::Reply CStbSimulator::PipeRead(uint32_t nOutLength)
     m_bReadArmed = false;
     const size_t nCount = std::min<size_t>(nOutLength, m_upload.size() - m_nUploadOffset);
     std::vector<uint8_t> out(m_upload.begin() + static_cast<std::ptrdiff_t>(m_nUploadOffset),
-                             m_upload.begin() + static_cast<std::ptrdiff_t>(m_nUploadOffset + nCount));
+                             m_upload.begin() +
+                                     static_cast<std::ptrdiff_t>(m_nUploadOffset + nCount));
     m_nUploadOffset += nCount;
     if (m_nUploadOffset == m_upload.size())
         m_bUploadActive = false;
@@ -586,9 +597,10 @@ int CStbSimulator::OpenConnections() const
 int CStbSimulator::TotalConnections(const std::string& strSocket) const
 {
     std::lock_guard lock(m_mutex);
-    return static_cast<int>(std::count_if(m_events.begin(), m_events.end(), [&](const StbSimEvent& e) {
-        return e.strOp == "open" && e.strSocket == strSocket;
-    }));
+    return static_cast<int>(
+            std::count_if(m_events.begin(), m_events.end(), [&](const StbSimEvent& e) {
+                return e.strOp == "open" && e.strSocket == strSocket;
+            }));
 }
 
 std::vector<StbSimEvent> CStbSimulator::Events() const
@@ -606,5 +618,6 @@ bool CStbSimulator::WaitUntil(const std::function<bool(const std::vector<StbSimE
 
 bool CStbSimulator::WaitIdle(std::chrono::milliseconds timeout) const
 {
-    return WaitUntil([](const std::vector<StbSimEvent>&, int nOpen) { return nOpen == 0; }, timeout);
+    return WaitUntil([](const std::vector<StbSimEvent>&, int nOpen) { return nOpen == 0; },
+                     timeout);
 }

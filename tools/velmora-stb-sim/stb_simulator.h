@@ -20,34 +20,34 @@
 #include <vector>
 
 struct StbSimOptions {
-    std::string strRoot {};                  // plays $VELMORA_USB_ROOT
-    std::string strDir {};                   // the receiver's file system
+    std::string strRoot{};                    // plays $VELMORA_USB_ROOT
+    std::string strDir{};                     // the receiver's file system
     std::string strName = "velmora-stb-sim";  // the device folder's name
-    FILE* pLog = nullptr;                 // a line per event, when set
+    FILE* pLog = nullptr;                     // a line per event, when set
 
     // Ways to misbehave, for tests.
-    std::vector<uint32_t> refuseCodes {};        // I/O control codes answered with a failure
-    std::vector<uint32_t> refuseRequests {};     // request codes answered with a failure
-    std::vector<uint32_t> zeroCountRequests {};  // request codes answered with a count of 0
-    std::vector<std::string> missingPipes {};    // pipe sockets not created
-    bool bStaleFirst = false;         // a dead interface folder sorts before ours
-    bool bEmptyPipeRead = false;      // pipe reads succeed with 0 bytes
-    bool bFailPipeOps = false;        // pipe reads and writes fail
-    int nMaxDeviceOpens = -1;         // later `device` connections are refused
-    int nVanishAfterChunks = -1;      // unplugged after this many chunk commands
+    std::vector<uint32_t> refuseCodes{};        // I/O control codes answered with a failure
+    std::vector<uint32_t> refuseRequests{};     // request codes answered with a failure
+    std::vector<uint32_t> zeroCountRequests{};  // request codes answered with a count of 0
+    std::vector<std::string> missingPipes{};    // pipe sockets not created
+    bool bStaleFirst = false;                   // a dead interface folder sorts before ours
+    bool bEmptyPipeRead = false;                // pipe reads succeed with 0 bytes
+    bool bFailPipeOps = false;                  // pipe reads and writes fail
+    int nMaxDeviceOpens = -1;                   // later `device` connections are refused
+    int nVanishAfterChunks = -1;                // unplugged after this many chunk commands
 };
 
 // One answered request, or a connection opened or closed.
 struct StbSimEvent {
     int nConnection = 0;
-    std::string strSocket;   // "device", "PIPE02", "PIPE03"
-    std::string strOp;       // "open", "close", "ioctl", "read", "write"
-    uint32_t nCode = 0;      // I/O control code
-    uint32_t nRequest = 0;   // request code of the UsbRequest record
-    uint32_t nLength = 0;    // record length, or bytes asked for or written
+    std::string strSocket;      // "device", "PIPE02", "PIPE03"
+    std::string strOp;          // "open", "close", "ioctl", "read", "write"
+    uint32_t nCode = 0;         // I/O control code
+    uint32_t nRequest = 0;      // request code of the UsbRequest record
+    uint32_t nLength = 0;       // record length, or bytes asked for or written
     std::vector<uint8_t> data;  // bytes a control write carried
     bool bOk = false;
-    uint32_t nCount = 0;     // count in the reply
+    uint32_t nCount = 0;  // count in the reply
 };
 
 class CStbSimulator {
@@ -104,8 +104,8 @@ private:
         uint32_t nCount = 0;
         std::vector<uint8_t> out;
     };
-    Reply ControlRequest(const Connection& connection, uint32_t nCode, const std::vector<uint8_t>& in,
-                         uint32_t nOutLength, StbSimEvent& event);
+    Reply ControlRequest(const Connection& connection, uint32_t nCode,
+                         const std::vector<uint8_t>& in, uint32_t nOutLength, StbSimEvent& event);
     Reply HeaderWrite(uint32_t nRequest, const std::vector<uint8_t>& data);
     Reply PipeWrite(const std::vector<uint8_t>& in);
     Reply PipeRead(uint32_t nOutLength);
@@ -126,13 +126,13 @@ private:
     std::thread m_thread;
 
     // Receiver state.
-    int m_downloadFd = -1;            // temp file being filled
+    int m_downloadFd = -1;  // temp file being filled
     std::string m_strDownloadTemp;
     uint32_t m_nDownloadSize = 0;
     uint32_t m_nDownloadReceived = 0;
     bool m_bDownloadActive = false;
-    std::optional<uint32_t> m_pendingWrite;   // chunk length announced for PIPE03
-    std::vector<uint8_t> m_upload;            // db.dat as of the upload header
+    std::optional<uint32_t> m_pendingWrite;  // chunk length announced for PIPE03
+    std::vector<uint8_t> m_upload;           // db.dat as of the upload header
     size_t m_nUploadOffset = 0;
     bool m_bUploadActive = false;
     bool m_bReadArmed = false;

@@ -33,12 +33,16 @@ int Usage()
 void PrintStats(const TransferStats& stats)
 {
     double dSeconds = stats.dataPhase.count();
-    std::fprintf(stderr, "payload bytes: %llu\n", static_cast<unsigned long long>(stats.nPayloadBytes));
-    std::fprintf(stderr, "wire bytes out: %llu\n", static_cast<unsigned long long>(stats.nWireBytesOut));
-    std::fprintf(stderr, "wire bytes in: %llu\n", static_cast<unsigned long long>(stats.nWireBytesIn));
+    std::fprintf(stderr, "payload bytes: %llu\n",
+                 static_cast<unsigned long long>(stats.nPayloadBytes));
+    std::fprintf(stderr, "wire bytes out: %llu\n",
+                 static_cast<unsigned long long>(stats.nWireBytesOut));
+    std::fprintf(stderr, "wire bytes in: %llu\n",
+                 static_cast<unsigned long long>(stats.nWireBytesIn));
     std::fprintf(stderr, "data phase: %.3f s\n", dSeconds);
     if (dSeconds > 0)
-        std::fprintf(stderr, "throughput: %.0f bytes/s\n", static_cast<double>(stats.nPayloadBytes) / dSeconds);
+        std::fprintf(stderr, "throughput: %.0f bytes/s\n",
+                     static_cast<double>(stats.nPayloadBytes) / dSeconds);
 }
 
 }  // namespace
@@ -83,7 +87,8 @@ int main(int argc, char** argv)
             return 1;
         }
         ConsoleOwner owner(static_cast<uint32_t>(st.st_size));
-        bOk = bUsb ? UsbDownload(strPath, owner, stats) : SerialDownload(strPort, strPath, owner, stats);
+        bOk = bUsb ? UsbDownload(strPath, owner, stats)
+                   : SerialDownload(strPort, strPath, owner, stats);
     } else {
         struct stat st {};
         if (::stat(strPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {

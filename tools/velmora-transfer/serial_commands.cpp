@@ -24,7 +24,8 @@ void FillStats(CZmodem& engine, uint64_t nPayload, TransferStats& stats)
 
 }  // namespace
 
-bool SerialDownload(const std::string& strPort, const std::string& strFile, ConsoleOwner& owner, TransferStats& stats)
+bool SerialDownload(const std::string& strPort, const std::string& strFile, ConsoleOwner& owner,
+                    TransferStats& stats)
 {
     SetSerialPortName(strPort);
     std::unique_ptr<IBytePort> port = OpenSerialPort(owner);
@@ -36,7 +37,8 @@ bool SerialDownload(const std::string& strPort, const std::string& strFile, Cons
         CZmodem engine(&owner, port.get());
         std::vector<std::string> files{strFile};
         bOk = engine.SendToTarget(&files);
-        owner.ShowMessage(bOk ? "DB serial download is completed!" : "DB serial download is Failed!");
+        owner.ShowMessage(bOk ? "DB serial download is completed!"
+                              : "DB serial download is Failed!");
         FillStats(engine, bOk ? owner.GetFileSize() : engine.GetPosition(), stats);
     }
     port.reset();

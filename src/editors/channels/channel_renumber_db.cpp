@@ -7,7 +7,8 @@
 
 int CChannelRenumberDb::DeleteListedChannels()
 {
-    const int rc = sqlite3_exec(g_db, "DELETE FROM ChannelInfo WHERE ch_id < 20000", nullptr, nullptr, nullptr);
+    const int rc = sqlite3_exec(g_db, "DELETE FROM ChannelInfo WHERE ch_id < 20000", nullptr,
+                                nullptr, nullptr);
     if (rc == SQLITE_OK)
         return 0;
     DbDiagnostic("sqlite3 error : %d\n", rc);

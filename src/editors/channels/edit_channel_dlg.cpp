@@ -2,12 +2,12 @@
 
 #include "db/db_globals.h"
 #include "editors/channels/channel_ids.h"
-#include "res/resource_ids.h"
 #include "editors/channels/decimal_text.h"
 #include "editors/channels/record_list_ctrl.h"
 #include "editors/channels/select_nit_dlg.h"
 #include "framework/message_boxes.h"
 #include "framework/run_modal.h"
+#include "res/resource_ids.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -227,9 +227,10 @@ QByteArray CEditChannelDlg::NameBytes() const
 void CEditChannelDlg::accept()
 {
     UpdateData(true);
-    const bool bEmpty = m_strName.isEmpty() || m_strServiceId.isEmpty() || m_strVideoPid.isEmpty()
-                        || m_strAudioPid.isEmpty() || m_strPcrPid.isEmpty() || m_strPmtPid.isEmpty()
-                        || m_strSatName.isEmpty() || (g_bChannelSdt == 1 && m_strProvider.isEmpty());
+    const bool bEmpty = m_strName.isEmpty() || m_strServiceId.isEmpty() ||
+                        m_strVideoPid.isEmpty() || m_strAudioPid.isEmpty() ||
+                        m_strPcrPid.isEmpty() || m_strPmtPid.isEmpty() || m_strSatName.isEmpty() ||
+                        (g_bChannelSdt == 1 && m_strProvider.isEmpty());
     if (bEmpty) {
         framework::MessageBoxes::Show(QStringLiteral("Enter the data in all fields!"));
         return;
@@ -258,7 +259,8 @@ bool CEditChannelDlg::WriteChannel()
                 provider.SDT_ID = m_db.NextProviderId();
                 if (provider.SDT_ID < 0)
                     return false;
-                std::memcpy(provider.provider_name, providerName.constData(), static_cast<size_t>(providerName.size()));
+                std::memcpy(provider.provider_name, providerName.constData(),
+                            static_cast<size_t>(providerName.size()));
                 if (m_db.InsertProvider(provider) < 0)
                     return false;
             }
@@ -270,7 +272,8 @@ bool CEditChannelDlg::WriteChannel()
         rec.nit_id = m_nNitId;
         rec.sat_id = m_nSatId;
         std::memset(rec.name, 0, sizeof(rec.name));
-        std::memcpy(rec.name, name.constData(), static_cast<size_t>(std::min<qsizetype>(name.size(), kNameLen - 1)));
+        std::memcpy(rec.name, name.constData(),
+                    static_cast<size_t>(std::min<qsizetype>(name.size(), kNameLen - 1)));
         rec.pg_id = channels::ParseDecimal(m_strServiceId);
         rec.media_mode = m_nMediaMode;
         rec.cas_type = m_bScrambled ? 65535 : 0;
@@ -292,7 +295,8 @@ bool CEditChannelDlg::WriteChannel()
         } else {
             if (m_db.UpdateChannel(static_cast<uint16_t>(m_nChId), rec) < 0)
                 return false;
-            if (name != m_loadedName && m_db.RenameFavListChannel(static_cast<uint16_t>(m_nChId), name.constData()) < 0)
+            if (name != m_loadedName &&
+                m_db.RenameFavListChannel(static_cast<uint16_t>(m_nChId), name.constData()) < 0)
                 return false;
         }
         return true;

@@ -41,8 +41,8 @@ private:
     ChannelRecord m_rec{};
     int m_nNitId = -1;
     int m_nSatId = -1;
-    QByteArray m_loadedName;    // the name as read, to detect a rename
-    QString m_strLoadedName;    // the same, as shown
+    QByteArray m_loadedName;  // the name as read, to detect a rename
+    QString m_strLoadedName;  // the same, as shown
 
     // Field values exchanged with the controls.
     QString m_strSatName;
@@ -58,7 +58,7 @@ private:
     bool m_bLocked = false;
     bool m_bScrambled = false;
     bool m_bHide = false;
-    int m_nMediaMode = 0;       // radio index; -1 when neither is checked
+    int m_nMediaMode = 0;  // radio index; -1 when neither is checked
 
     QLineEdit* m_pSatName = nullptr;
     QPushButton* m_pNitInfo = nullptr;

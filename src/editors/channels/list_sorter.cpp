@@ -34,7 +34,8 @@ CListSorter::~CListSorter()
 void CListSorter::Sort(bool bAscending)
 {
     m_list.SortItems([this, bAscending](int nKeyA, int nKeyB) {
-        return Compare(m_keys[static_cast<size_t>(nKeyA)], m_keys[static_cast<size_t>(nKeyB)], bAscending);
+        return Compare(m_keys[static_cast<size_t>(nKeyA)], m_keys[static_cast<size_t>(nKeyB)],
+                       bAscending);
     });
 }
 

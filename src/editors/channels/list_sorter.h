@@ -23,9 +23,9 @@ public:
 
 private:
     struct SortKey {
-        int nValue = 0;      // numeric keys
-        QByteArray text;     // text keys
-        int nPrevData = 0;   // the row's item data before the sort
+        int nValue = 0;     // numeric keys
+        QByteArray text;    // text keys
+        int nPrevData = 0;  // the row's item data before the sort
     };
 
     int Compare(const SortKey& a, const SortKey& b, bool bAscending) const;

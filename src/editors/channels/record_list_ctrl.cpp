@@ -3,8 +3,8 @@
 #include "editors/channels/sort_header_view.h"
 
 #include <QHeaderView>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -28,21 +28,26 @@ constexpr Qt::Alignment kCentre = Qt::AlignHCenter | Qt::AlignVCenter;
 constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
 
 const std::vector<ColumnDef> kChannelSet = {
-    {"No", kLeft, 45},        {"Service", kLeft, 150}, {"Type", kCentre, 54},
-    {"Satellite", kLeft, 80}, {"Frequency", kRight, 73}, {"Symbolrate", kRight, 80},
-    {"Pol", kCentre, 30},     {"SID", kRight, 40},     {"V-PID", kRight, 50},
-    {"A-PID", kRight, 50},    {"PCR", kRight, 50},     {"PMT", kRight, 50},
-    {"Flag", kCentre, 45},    {"Provider", kLeft, 80},
+        {"No", kLeft, 45},        {"Service", kLeft, 150},   {"Type", kCentre, 54},
+        {"Satellite", kLeft, 80}, {"Frequency", kRight, 73}, {"Symbolrate", kRight, 80},
+        {"Pol", kCentre, 30},     {"SID", kRight, 40},       {"V-PID", kRight, 50},
+        {"A-PID", kRight, 50},    {"PCR", kRight, 50},       {"PMT", kRight, 50},
+        {"Flag", kCentre, 45},    {"Provider", kLeft, 80},
 };
 const std::vector<ColumnDef> kSatelliteSet = {
-    {"ID", kLeft, 30}, {"Satellite", kLeft, 110}, {"Position", kLeft, 59},
+        {"ID", kLeft, 30},
+        {"Satellite", kLeft, 110},
+        {"Position", kLeft, 59},
 };
 const std::vector<ColumnDef> kTpSet = {
-    {"Frequency", kRight, 120}, {"Symbol Rate", kRight, 100}, {"Polarity", kLeft, 90}, {"FEC", kLeft, 50},
+        {"Frequency", kRight, 120},
+        {"Symbol Rate", kRight, 100},
+        {"Polarity", kLeft, 90},
+        {"FEC", kLeft, 50},
 };
 const std::vector<ColumnDef> kLnbSet = {
-    {"No", kCentre, 30},      {"LNB Type", kCentre, 120}, {"Local Freq", kRight, 100},
-    {"DiSEqC", kCentre, 60},  {"Satellite", kLeft, 200},  {"22 khz", kCentre, 60},
+        {"No", kCentre, 30},     {"LNB Type", kCentre, 120}, {"Local Freq", kRight, 100},
+        {"DiSEqC", kCentre, 60}, {"Satellite", kLeft, 200},  {"22 khz", kCentre, 60},
 };
 
 QString Num(int nValue)
@@ -53,10 +58,14 @@ QString Num(int nValue)
 const char* LnbTypeText(int nType)
 {
     switch (nType) {
-    case 0: return "C_LNB";
-    case 1: return "Ku_LNB";
-    case 2: return "UNIV_LNB";
-    default: return "";
+    case 0:
+        return "C_LNB";
+    case 1:
+        return "Ku_LNB";
+    case 2:
+        return "UNIV_LNB";
+    default:
+        return "";
     }
 }
 
@@ -75,17 +84,20 @@ const char* Diseqc11Text(int nPort)
 const char* ToneText(int nTone)
 {
     switch (nTone) {
-    case 0: return "OFF";
-    case 1: return "ON";
-    case 2: return "AUTO";
-    default: return "";
+    case 0:
+        return "OFF";
+    case 1:
+        return "ON";
+    case 2:
+        return "AUTO";
+    default:
+        return "";
     }
 }
 
 }  // namespace
 
-CRecordListCtrl::CRecordListCtrl(QWidget* pParent)
-    : QTreeWidget(pParent)
+CRecordListCtrl::CRecordListCtrl(QWidget* pParent) : QTreeWidget(pParent)
 {
     setHeader(new CSortHeaderView(this));
     setColumnCount(0);
@@ -122,17 +134,27 @@ void CRecordListCtrl::InsertColumnSet(int nSet)
 {
     const std::vector<ColumnDef>* pSet = nullptr;
     switch (nSet) {
-    case kColumnSetChannels: pSet = &kChannelSet; break;
-    case kColumnSetSatellites: pSet = &kSatelliteSet; break;
-    case kColumnSetTps: pSet = &kTpSet; break;
-    case kColumnSetLnbs: pSet = &kLnbSet; break;
-    default: return;
+    case kColumnSetChannels:
+        pSet = &kChannelSet;
+        break;
+    case kColumnSetSatellites:
+        pSet = &kSatelliteSet;
+        break;
+    case kColumnSetTps:
+        pSet = &kTpSet;
+        break;
+    case kColumnSetLnbs:
+        pSet = &kLnbSet;
+        break;
+    default:
+        return;
     }
     for (const ColumnDef& def : *pSet)
         InsertColumn(GetColumnCount(), QString::fromLatin1(def.pszTitle), def.align, def.nWidth);
 }
 
-int CRecordListCtrl::InsertColumn(int nCol, const QString& strTitle, Qt::Alignment align, int nWidth)
+int CRecordListCtrl::InsertColumn(int nCol, const QString& strTitle, Qt::Alignment align,
+                                  int nWidth)
 {
     const int nCount = GetColumnCount();
     nCol = std::clamp(nCol, 0, nCount);
@@ -334,9 +356,11 @@ void CRecordListCtrl::SortItems(const std::function<int(int, int)>& compare)
             selected.push_back(topLevelItem(r));
     }
     QList<QTreeWidgetItem*> items = invisibleRootItem()->takeChildren();
-    std::stable_sort(items.begin(), items.end(), [&compare](QTreeWidgetItem* pA, QTreeWidgetItem* pB) {
-        return compare(pA->data(0, Qt::UserRole).toInt(), pB->data(0, Qt::UserRole).toInt()) < 0;
-    });
+    std::stable_sort(items.begin(), items.end(),
+                     [&compare](QTreeWidgetItem* pA, QTreeWidgetItem* pB) {
+                         return compare(pA->data(0, Qt::UserRole).toInt(),
+                                        pB->data(0, Qt::UserRole).toInt()) < 0;
+                     });
     addTopLevelItems(items);
     if (pCurrent)
         setCurrentItem(pCurrent, 0, QItemSelectionModel::NoUpdate);
@@ -348,7 +372,8 @@ void CRecordListCtrl::SortItems(const std::function<int(int, int)>& compare)
 
 QString CRecordListCtrl::Latin1Name(const char* pszName, int nLen)
 {
-    return QString::fromLatin1(pszName, static_cast<qsizetype>(strnlen(pszName, static_cast<size_t>(nLen))));
+    return QString::fromLatin1(pszName,
+                               static_cast<qsizetype>(strnlen(pszName, static_cast<size_t>(nLen))));
 }
 
 QString CRecordListCtrl::PositionText(int nPosition)
@@ -459,8 +484,8 @@ void CRecordListCtrl::InsertLnbRow(int nSlot, const LnbRecord& rec)
     if (rec.motor_diseqc != 0) {
         strDiseqc = rec.motor_diseqc == 1 ? QStringLiteral("1.2") : QStringLiteral("1.3");
     } else {
-        strDiseqc = QString::fromLatin1(Diseqc10Text(rec.diseqc10)) + QStringLiteral(" / ")
-                    + QString::fromLatin1(Diseqc11Text(rec.diseqc11));
+        strDiseqc = QString::fromLatin1(Diseqc10Text(rec.diseqc10)) + QStringLiteral(" / ") +
+                    QString::fromLatin1(Diseqc11Text(rec.diseqc11));
     }
     SetItemText(nRow, 3, strDiseqc);
     SatRecord sat{};

@@ -59,11 +59,11 @@ public:
     bool IsRowSelected(int nRow) const;
     void SetRowSelected(int nRow, bool bSelected);
     int GetSelectedCount() const;
-    int GetNextSelectedRow(int nAfter) const;  // first selected row after nAfter, -1 when none
-    int GetTopIndex() const;                   // first visible row
-    int GetCountPerPage() const;               // whole rows that fit in the view
-    int RowAt(const QPoint& ptViewport) const; // row under a viewport point, -1 for none
-    QRect GetRowRect(int nRow) const;          // whole row in viewport coordinates
+    int GetNextSelectedRow(int nAfter) const;   // first selected row after nAfter, -1 when none
+    int GetTopIndex() const;                    // first visible row
+    int GetCountPerPage() const;                // whole rows that fit in the view
+    int RowAt(const QPoint& ptViewport) const;  // row under a viewport point, -1 for none
+    QRect GetRowRect(int nRow) const;           // whole row in viewport coordinates
     void EnsureRowVisible(int nRow);
 
     // Sorts the rows with a comparison of two rows' item data (negative: first

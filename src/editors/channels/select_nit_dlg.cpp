@@ -2,8 +2,8 @@
 
 #include "editors/channels/channel_ids.h"
 #include "editors/channels/record_list_ctrl.h"
-#include "res/resource_ids.h"
 #include "framework/message_boxes.h"
+#include "res/resource_ids.h"
 
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -53,7 +53,8 @@ CSelectNitDlg::CSelectNitDlg(QWidget* pParent, int* pSatId, int* pNitId)
         SatRecord* pSats = nullptr;
         const int nSats = m_db.ListSatellites(&pSats);
         for (int i = 0; i < nSats; ++i) {
-            auto* pItem = new QListWidgetItem(CRecordListCtrl::Latin1Name(pSats[i].Name, kNameLen), m_pSatList);
+            auto* pItem = new QListWidgetItem(CRecordListCtrl::Latin1Name(pSats[i].Name, kNameLen),
+                                              m_pSatList);
             pItem->setData(Qt::UserRole, pSats[i].SAT_ID);
             if (pSats[i].SAT_ID == *m_pSatId)
                 m_pSatList->setCurrentItem(pItem);
@@ -110,8 +111,8 @@ void CSelectNitDlg::OnTpSelChange()
 void CSelectNitDlg::accept()
 {
     if (*m_pNitId == -1) {
-        framework::MessageBoxes::Show(QStringLiteral("Select TP Information in the list."), framework::MbButtons::Ok,
-                                      framework::MbIcon::Warning);
+        framework::MessageBoxes::Show(QStringLiteral("Select TP Information in the list."),
+                                      framework::MbButtons::Ok, framework::MbIcon::Warning);
         return;
     }
     QDialog::accept();

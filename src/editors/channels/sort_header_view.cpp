@@ -7,10 +7,7 @@
 #include <QPixmap>
 #include <QPolygon>
 
-CSortHeaderView::CSortHeaderView(QWidget* pParent)
-    : QHeaderView(Qt::Horizontal, pParent)
-{
-}
+CSortHeaderView::CSortHeaderView(QWidget* pParent) : QHeaderView(Qt::Horizontal, pParent) {}
 
 QPixmap CSortHeaderView::MakeSortArrow(bool bAscending)
 {
@@ -50,13 +47,15 @@ void CSortHeaderView::paintSection(QPainter* pPainter, const QRect& rect, int nL
     QHeaderView::paintSection(pPainter, rect, nLogicalIndex);
     if (!model())
         return;
-    const QVariant arrow = model()->headerData(nLogicalIndex, orientation(), CRecordListCtrl::kSortArrowRole);
+    const QVariant arrow =
+            model()->headerData(nLogicalIndex, orientation(), CRecordListCtrl::kSortArrowRole);
     if (!arrow.canConvert<QPixmap>())
         return;
     const QPixmap pixmap = arrow.value<QPixmap>();
     if (pixmap.isNull())
         return;
-    const QString strTitle = model()->headerData(nLogicalIndex, orientation(), Qt::DisplayRole).toString();
+    const QString strTitle =
+            model()->headerData(nLogicalIndex, orientation(), Qt::DisplayRole).toString();
     constexpr int kMargin = 6;
     int x = rect.left() + kMargin + fontMetrics().horizontalAdvance(strTitle) + kMargin;
     x = qMin(x, rect.right() - pixmap.width() - 2);

@@ -166,8 +166,8 @@ void CVelmoraView::OnDelete()
     if (!g_db)
         return;
     if (framework::MessageBoxes::Show(QStringLiteral("Do you want to delete this channel from DB?"),
-                                      framework::MbButtons::YesNo, framework::MbIcon::Question)
-        != IDYES)
+                                      framework::MbButtons::YesNo,
+                                      framework::MbIcon::Question) != IDYES)
         return;
 
     // All selected channels go in one transaction; the rows leave the list
@@ -309,7 +309,8 @@ void CVelmoraView::SetSortArrow(int nColumn, bool bAscending)
     QTreeWidgetItem* pHeader = m_pList->headerItem();
     for (int i = 0; i < m_pList->GetColumnCount(); ++i) {
         if (i == nColumn && nColumn != 0) {
-            pHeader->setData(i, CRecordListCtrl::kSortArrowRole, CSortHeaderView::MakeSortArrow(bAscending));
+            pHeader->setData(i, CRecordListCtrl::kSortArrowRole,
+                             CSortHeaderView::MakeSortArrow(bAscending));
         } else {
             pHeader->setData(i, CRecordListCtrl::kSortArrowRole, QVariant());
             pHeader->setTextAlignment(i, Qt::AlignLeft | Qt::AlignVCenter);

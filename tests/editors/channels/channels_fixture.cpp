@@ -70,7 +70,8 @@ std::string ChannelsTest::Text(const std::string& strSql)
 
 std::string ChannelsTest::Cell(int nChId, const char* pszColumn)
 {
-    return Text(std::string("SELECT ") + pszColumn + " FROM ChannelInfo WHERE ch_id = " + std::to_string(nChId));
+    return Text(std::string("SELECT ") + pszColumn +
+                " FROM ChannelInfo WHERE ch_id = " + std::to_string(nChId));
 }
 
 std::vector<std::vector<std::string>> ChannelsTest::Rows(const std::string& strSql)
@@ -82,7 +83,8 @@ std::vector<std::vector<std::string>> ChannelsTest::Rows(const std::string& strS
         std::vector<std::string> row;
         for (int c = 0; c < sqlite3_column_count(pStmt); ++c) {
             const auto* p = static_cast<const char*>(sqlite3_column_blob(pStmt, c));
-            row.emplace_back(p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(pStmt, c))) : std::string());
+            row.emplace_back(p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(pStmt, c)))
+                               : std::string());
         }
         rows.push_back(std::move(row));
     }

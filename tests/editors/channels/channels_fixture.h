@@ -34,7 +34,10 @@ public:
 class RecordingView : public framework::View {
 public:
     using framework::View::View;
-    void OnUpdate(framework::View* pSender, int nHint) override { m_updates.emplace_back(pSender, nHint); }
+    void OnUpdate(framework::View* pSender, int nHint) override
+    {
+        m_updates.emplace_back(pSender, nHint);
+    }
     std::vector<std::pair<framework::View*, int>> m_updates;
 };
 

@@ -73,13 +73,15 @@ TEST_F(EditChannelTest, AddWritesANewChannelAfterTheLargestListedId)
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_TRUE(m_ui.BoxTexts().isEmpty());
     EXPECT_EQ(dlg.ChannelId(), 32);
-    EXPECT_EQ(Rows("SELECT ch_id, ch_order, name, nit_id, sat_id, pg_id, video_pid, audio_pid, pcr_pid, pmt_pid, "
+    EXPECT_EQ(Rows("SELECT ch_id, ch_order, name, nit_id, sat_id, pg_id, video_pid, audio_pid, "
+                   "pcr_pid, pmt_pid, "
                    "cas_type, media_mode, lock, hide, SDT_ID FROM ChannelInfo WHERE ch_id = 32"),
-              (std::vector<std::vector<std::string>>{{"32", "32", "Cin\xE9 O'Neil", "9", "2", "1201", "511", "512",
-                                                      "513", "100", "65535", "1", "0", "1",
-                                                      std::to_string(nNewProvider)}}));
+              (std::vector<std::vector<std::string>>{
+                      {"32", "32", "Cin\xE9 O'Neil", "9", "2", "1201", "511", "512", "513", "100",
+                       "65535", "1", "0", "1", std::to_string(nNewProvider)}}));
     EXPECT_EQ(Scalar("SELECT count(*) FROM SDTInfo"), nProviders + 1);
-    EXPECT_EQ(Text("SELECT provider_name FROM SDTInfo WHERE SDT_ID = " + std::to_string(nNewProvider)),
+    EXPECT_EQ(Text("SELECT provider_name FROM SDTInfo WHERE SDT_ID = " +
+                   std::to_string(nNewProvider)),
               "Brand New TV");
 }
 
@@ -88,8 +90,9 @@ TEST_F(EditChannelTest, ProviderIsReusedByItsExactName)
     OpenSample(SampleTarget::Corvid200, WithChannels(20));
     const long long nProviders = Scalar("SELECT count(*) FROM SDTInfo");
     CEditChannelDlg dlg(nullptr, 13);
-    EXPECT_EQ(GetText(dlg, "IDC_EDITCH_PROVIDER"), Latin1(Text("SELECT provider_name FROM SDTInfo s, ChannelInfo c "
-                                                                "WHERE c.ch_id = 13 AND s.SDT_ID = c.SDT_ID")));
+    EXPECT_EQ(GetText(dlg, "IDC_EDITCH_PROVIDER"),
+              Latin1(Text("SELECT provider_name FROM SDTInfo s, ChannelInfo c "
+                          "WHERE c.ch_id = 13 AND s.SDT_ID = c.SDT_ID")));
     SetText(dlg, "IDC_EDITCH_PROVIDER", "BBC");
     Click(dlg, "IDOK");
     ASSERT_EQ(dlg.result(), QDialog::Accepted);
@@ -98,7 +101,8 @@ TEST_F(EditChannelTest, ProviderIsReusedByItsExactName)
 
     // A stored name longer than the field takes stays the channel's
     // provider while the field is left alone.
-    Sql("UPDATE SDTInfo SET provider_name = 'A Very Long Provider Name Here!' WHERE provider_name = 'BBC'");
+    Sql("UPDATE SDTInfo SET provider_name = 'A Very Long Provider Name Here!' WHERE provider_name "
+        "= 'BBC'");
     {
         CEditChannelDlg dlg(nullptr, 13);
         EXPECT_EQ(GetText(dlg, "IDC_EDITCH_PROVIDER"), "A Very Long Provider Name Here");
@@ -106,7 +110,8 @@ TEST_F(EditChannelTest, ProviderIsReusedByItsExactName)
         Click(dlg, "IDOK");
         ASSERT_EQ(dlg.result(), QDialog::Accepted);
     }
-    EXPECT_EQ(Cell(13, "SDT_ID"), Text("SELECT SDT_ID FROM SDTInfo WHERE provider_name LIKE 'A Very%'"));
+    EXPECT_EQ(Cell(13, "SDT_ID"),
+              Text("SELECT SDT_ID FROM SDTInfo WHERE provider_name LIKE 'A Very%'"));
     EXPECT_EQ(Cell(13, "pmt_pid"), "257");
     EXPECT_EQ(Scalar("SELECT count(*) FROM SDTInfo"), nProviders);
 
@@ -143,10 +148,11 @@ TEST_F(EditChannelTest, WithoutProviderColumnProviderMayStayEmptyAndNothingGoesT
 TEST_F(EditChannelTest, EveryRequiredFieldIsChecked)
 {
     OpenSample(SampleTarget::Veyra400, WithChannels(20));
-    const char* const fields[] = {"IDC_EDITCH_NAME",    "IDC_EDITCH_SERVICE_ID", "IDC_EDITCH_VPID",
-                                  "IDC_EDITCH_APID",    "IDC_EDITCH_PCR_PID",    "IDC_EDITCH_PMT_PID",
-                                  "IDC_EDITCH_PROVIDER"};
-    const std::string strBefore = Text("SELECT group_concat(name || pg_id || video_pid, '|') FROM ChannelInfo");
+    const char* const fields[] = {
+            "IDC_EDITCH_NAME",    "IDC_EDITCH_SERVICE_ID", "IDC_EDITCH_VPID",    "IDC_EDITCH_APID",
+            "IDC_EDITCH_PCR_PID", "IDC_EDITCH_PMT_PID",    "IDC_EDITCH_PROVIDER"};
+    const std::string strBefore =
+            Text("SELECT group_concat(name || pg_id || video_pid, '|') FROM ChannelInfo");
     for (const char* pszField : fields) {
         m_ui.Clear();
         CEditChannelDlg dlg(nullptr, 5);
@@ -163,14 +169,16 @@ TEST_F(EditChannelTest, EveryRequiredFieldIsChecked)
     Click(add, "IDOK");
     EXPECT_NE(add.result(), QDialog::Accepted);
     EXPECT_EQ(m_ui.BoxTexts(), QStringList{kEnterAll});
-    EXPECT_EQ(Text("SELECT group_concat(name || pg_id || video_pid, '|') FROM ChannelInfo"), strBefore);
+    EXPECT_EQ(Text("SELECT group_concat(name || pg_id || video_pid, '|') FROM ChannelInfo"),
+              strBefore);
     EXPECT_EQ(Scalar("SELECT count(*) FROM ChannelInfo"), 23);
 }
 
 TEST_F(EditChannelTest, RenameFollowsIntoFavouriteEntriesOnlyWhenTheNameChanged)
 {
     OpenSample(SampleTarget::Veyra400, WithChannels(20));
-    const std::string strEntries = "SELECT group_concat(Name, '|') FROM FAVListInfo WHERE CH_ID = 1";
+    const std::string strEntries =
+            "SELECT group_concat(Name, '|') FROM FAVListInfo WHERE CH_ID = 1";
     ASSERT_EQ(Scalar("SELECT count(*) FROM FAVListInfo WHERE CH_ID = 1"), 2);
 
     // Same name: no rename runs, so a stale copy stays stale.
@@ -200,7 +208,8 @@ TEST_F(EditChannelTest, RenameFollowsIntoFavouriteEntriesOnlyWhenTheNameChanged)
 TEST_F(EditChannelTest, EditKeepsUntouchedBytesAndStoresFieldCodes)
 {
     OpenSample(SampleTarget::Veyra400, WithChannels(20));
-    Sql("UPDATE ChannelInfo SET media_mode = 2, cas_type = 2, lock = 5, ch_seq = 77, day = 3, tuner_id = -2 "
+    Sql("UPDATE ChannelInfo SET media_mode = 2, cas_type = 2, lock = 5, ch_seq = 77, day = 3, "
+        "tuner_id = -2 "
         "WHERE ch_id = 4");
     const std::string strName = Cell(4, "name");
     ASSERT_EQ(strName, kSampleLatin1Name);
@@ -218,11 +227,14 @@ TEST_F(EditChannelTest, EditKeepsUntouchedBytesAndStoresFieldCodes)
     Click(dlg, "IDOK");
     ASSERT_EQ(dlg.result(), QDialog::Accepted);
 
-    EXPECT_EQ(Rows("SELECT name, media_mode, cas_type, lock, pg_id, audio_pid, ch_seq, day, tuner_id "
-                   "FROM ChannelInfo WHERE ch_id = 4"),
-              (std::vector<std::vector<std::string>>{{strName, "-1", "0", "1", "12", "0", "77", "3", "-2"}}));
-    EXPECT_EQ(Scalar("SELECT count(*) FROM FAVListInfo WHERE CH_ID = 4 AND Name = '" + strName + "'"),
-              Scalar("SELECT count(*) FROM FAVListInfo WHERE CH_ID = 4"));
+    EXPECT_EQ(
+            Rows("SELECT name, media_mode, cas_type, lock, pg_id, audio_pid, ch_seq, day, tuner_id "
+                 "FROM ChannelInfo WHERE ch_id = 4"),
+            (std::vector<std::vector<std::string>>{
+                    {strName, "-1", "0", "1", "12", "0", "77", "3", "-2"}}));
+    EXPECT_EQ(
+            Scalar("SELECT count(*) FROM FAVListInfo WHERE CH_ID = 4 AND Name = '" + strName + "'"),
+            Scalar("SELECT count(*) FROM FAVListInfo WHERE CH_ID = 4"));
 }
 
 TEST_F(EditChannelTest, FailedWriteIsReportedAndLeavesNothingBehind)
@@ -248,7 +260,8 @@ TEST_F(EditChannelTest, FailedWriteIsReportedAndLeavesNothingBehind)
     EXPECT_NE(sqlite3_get_autocommit(g_db), 0);  // no transaction left open
 
     // A failed insert of a new channel the same.
-    Sql("CREATE TRIGGER fail_insert BEFORE INSERT ON ChannelInfo BEGIN SELECT RAISE(ABORT, 'injected'); END");
+    Sql("CREATE TRIGGER fail_insert BEFORE INSERT ON ChannelInfo BEGIN SELECT RAISE(ABORT, "
+        "'injected'); END");
     m_ui.Clear();
     CEditChannelDlg add(nullptr, -1);
     add.show();
@@ -291,8 +304,10 @@ TEST_F(SelectNitTest, ListsSatellitesAndTheirTranspondersWithTheCallersChoiceSel
     EXPECT_EQ(sats.currentItem()->data(Qt::UserRole).toInt(), 2);
 
     QStringList expected;
-    for (const auto& row : Rows("SELECT frequency / 1000, symbol_rate, pol FROM NITInfo WHERE SAT_ID = 2"))
-        expected << QString::fromStdString(row[0] + " / " + row[1] + (row[2] != "0" ? " / H" : " / V"));
+    for (const auto& row :
+         Rows("SELECT frequency / 1000, symbol_rate, pol FROM NITInfo WHERE SAT_ID = 2"))
+        expected << QString::fromStdString(row[0] + " / " + row[1] +
+                                           (row[2] != "0" ? " / H" : " / V"));
     EXPECT_EQ(Texts(tps), expected);
     EXPECT_EQ(tps.item(0)->text(), "10702 / 29900 / V");
     ASSERT_NE(tps.currentItem(), nullptr);

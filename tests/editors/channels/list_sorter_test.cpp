@@ -67,20 +67,34 @@ TEST_P(ListSorterCases, SortsAndRestoresItemData)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ListSorterCases,
-    ::testing::Values(
-        SortCase{"NumericAscending", {"10", "9", "100"}, true, true, {"9", "10", "100"}},
-        SortCase{"NumericDescending", {"10", "9", "100"}, true, false, {"100", "10", "9"}},
-        SortCase{"TextAscending", {"10", "9", "100"}, false, true, {"10", "100", "9"}},
-        SortCase{"TextDescending", {"10", "9", "100"}, false, false, {"9", "100", "10"}},
-        SortCase{"LeadingDigitsAndNoDigits", {"12a", "x", "3", "-4"}, true, true, {"-4", "x", "3", "12a"}},
-        SortCase{"CaseInsensitiveAscending", {"TV", "radio", "tv", "Radio"}, false, true, {"radio", "Radio", "TV", "tv"}},
-        SortCase{"CaseInsensitiveDescending", {"Radio", "TV", "radio", "tv"}, false, false,
-                 {"TV", "tv", "Radio", "radio"}},
-        SortCase{"PrefixFirst", {"abc", "AB", "a"}, false, true, {"a", "AB", "abc"}},
-        SortCase{"Latin1BytesAfterAscii", {QString::fromLatin1("\xE9t\xE9"), "Zed", "alpha"}, false, true,
-                 {"alpha", "Zed", QString::fromLatin1("\xE9t\xE9")}}),
-    [](const auto& info) { return std::string(info.param.name); });
+        Cases, ListSorterCases,
+        ::testing::Values(
+                SortCase{"NumericAscending", {"10", "9", "100"}, true, true, {"9", "10", "100"}},
+                SortCase{"NumericDescending", {"10", "9", "100"}, true, false, {"100", "10", "9"}},
+                SortCase{"TextAscending", {"10", "9", "100"}, false, true, {"10", "100", "9"}},
+                SortCase{"TextDescending", {"10", "9", "100"}, false, false, {"9", "100", "10"}},
+                SortCase{"LeadingDigitsAndNoDigits",
+                         {"12a", "x", "3", "-4"},
+                         true,
+                         true,
+                         {"-4", "x", "3", "12a"}},
+                SortCase{"CaseInsensitiveAscending",
+                         {"TV", "radio", "tv", "Radio"},
+                         false,
+                         true,
+                         {"radio", "Radio", "TV", "tv"}},
+                SortCase{"CaseInsensitiveDescending",
+                         {"Radio", "TV", "radio", "tv"},
+                         false,
+                         false,
+                         {"TV", "tv", "Radio", "radio"}},
+                SortCase{"PrefixFirst", {"abc", "AB", "a"}, false, true, {"a", "AB", "abc"}},
+                SortCase{"Latin1BytesAfterAscii",
+                         {QString::fromLatin1("\xE9t\xE9"), "Zed", "alpha"},
+                         false,
+                         true,
+                         {"alpha", "Zed", QString::fromLatin1("\xE9t\xE9")}}),
+        [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ListSorter, AllEqualKeysKeepEveryRowAndId)
 {

@@ -44,7 +44,8 @@ protected:
     }
 };
 
-class ChannelListAgainstFile : public RecordListTest, public ::testing::WithParamInterface<SampleTarget> {};
+class ChannelListAgainstFile : public RecordListTest,
+                               public ::testing::WithParamInterface<SampleTarget> {};
 
 TEST_P(ChannelListAgainstFile, EveryRowShowsItsChannelAndCarriesItsId)
 {
@@ -62,14 +63,15 @@ TEST_P(ChannelListAgainstFile, EveryRowShowsItsChannelAndCarriesItsId)
 
     const std::string strProvider = g_bChannelSdt ? "coalesce(p.provider_name, '')" : "''";
     const std::string strJoin = g_bChannelSdt ? " LEFT JOIN SDTInfo p ON p.SDT_ID = c.SDT_ID" : "";
-    const auto rows = Rows(
-        "SELECT c.ch_id, c.ch_order, c.name, c.media_mode, coalesce(s.Name, ''), coalesce(n.frequency, 0), "
-        "coalesce(n.symbol_rate, 0), coalesce(n.pol, 0), c.pg_id, c.video_pid, c.audio_pid, c.pcr_pid, "
-        "c.pmt_pid, c.lock, c.cas_type, c.hide, "
-        + strProvider
-        + " FROM ChannelInfo c LEFT JOIN SATInfo s ON s.SAT_ID = c.sat_id"
-          " LEFT JOIN NITInfo n ON n.NIT_ID = c.nit_id"
-        + strJoin + " WHERE c.ch_id < 20000 ORDER BY c.ch_order");
+    const auto rows = Rows("SELECT c.ch_id, c.ch_order, c.name, c.media_mode, coalesce(s.Name, "
+                           "''), coalesce(n.frequency, 0), "
+                           "coalesce(n.symbol_rate, 0), coalesce(n.pol, 0), c.pg_id, c.video_pid, "
+                           "c.audio_pid, c.pcr_pid, "
+                           "c.pmt_pid, c.lock, c.cas_type, c.hide, " +
+                           strProvider +
+                           " FROM ChannelInfo c LEFT JOIN SATInfo s ON s.SAT_ID = c.sat_id"
+                           " LEFT JOIN NITInfo n ON n.NIT_ID = c.nit_id" +
+                           strJoin + " WHERE c.ch_id < 20000 ORDER BY c.ch_order");
     ASSERT_EQ(list.GetItemCount(), static_cast<int>(rows.size()));
     ASSERT_EQ(rows.size(), 60u);
 
@@ -83,20 +85,20 @@ TEST_P(ChannelListAgainstFile, EveryRowShowsItsChannelAndCarriesItsId)
         if (Int(f[15]) != 0)
             strFlag += 'H';
         const std::vector<QString> expected = {
-            Latin1(f[1]),
-            Cut(f[2], 15),
-            Int(f[3]) != 0 ? "Radio" : "TV",
-            Cut(f[4], 15),
-            QString::number(Int(f[5]) / 1000),
-            Latin1(f[6]),
-            Int(f[7]) != 0 ? "H" : "V",
-            Latin1(f[8]),
-            Latin1(f[9]),
-            Latin1(f[10]),
-            Latin1(f[11]),
-            Latin1(f[12]),
-            strFlag,
-            Cut(f[16], 31),
+                Latin1(f[1]),
+                Cut(f[2], 15),
+                Int(f[3]) != 0 ? "Radio" : "TV",
+                Cut(f[4], 15),
+                QString::number(Int(f[5]) / 1000),
+                Latin1(f[6]),
+                Int(f[7]) != 0 ? "H" : "V",
+                Latin1(f[8]),
+                Latin1(f[9]),
+                Latin1(f[10]),
+                Latin1(f[11]),
+                Latin1(f[12]),
+                strFlag,
+                Cut(f[16], 31),
         };
         EXPECT_EQ(RowTexts(list, r), expected) << "row " << r;
         EXPECT_EQ(list.GetItemData(r), Int(f[0])) << "row " << r;
@@ -109,7 +111,8 @@ TEST_P(ChannelListAgainstFile, EveryRowShowsItsChannelAndCarriesItsId)
                 return r;
         return -1;
     };
-    EXPECT_EQ(list.GetItemText(rowOf(kSampleLatin1ChannelId), 1), QString::fromLatin1(kSampleLatin1Name));
+    EXPECT_EQ(list.GetItemText(rowOf(kSampleLatin1ChannelId), 1),
+              QString::fromLatin1(kSampleLatin1Name));
     EXPECT_EQ(list.GetItemText(rowOf(11), 4), "0");
     EXPECT_EQ(list.GetItemText(rowOf(11), 5), "0");
     EXPECT_EQ(list.GetItemText(rowOf(11), 6), "V");
@@ -119,8 +122,11 @@ TEST_P(ChannelListAgainstFile, EveryRowShowsItsChannelAndCarriesItsId)
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, ChannelListAgainstFile,
-                         ::testing::Values(SampleTarget::Corvid200, SampleTarget::Veyra300, SampleTarget::Veyra400),
-                         [](const auto& info) { return std::string(SampleTargetName(info.param)); });
+                         ::testing::Values(SampleTarget::Corvid200, SampleTarget::Veyra300,
+                                           SampleTarget::Veyra400),
+                         [](const auto& info) {
+                             return std::string(SampleTargetName(info.param));
+                         });
 
 TEST_F(RecordListTest, ColumnSetsHaveTheirTitlesAlignmentsAndWidths)
 {
@@ -131,13 +137,28 @@ TEST_F(RecordListTest, ColumnSetsHaveTheirTitlesAlignmentsAndWidths)
     };
     const Qt::Alignment L = Qt::AlignLeft, C = Qt::AlignHCenter, R = Qt::AlignRight;
     const std::vector<std::vector<Column>> sets = {
-        {{"No", L, 45}, {"Service", L, 150}, {"Type", C, 54}, {"Satellite", L, 80}, {"Frequency", R, 73},
-         {"Symbolrate", R, 80}, {"Pol", C, 30}, {"SID", R, 40}, {"V-PID", R, 50}, {"A-PID", R, 50},
-         {"PCR", R, 50}, {"PMT", R, 50}, {"Flag", C, 45}, {"Provider", L, 80}},
-        {{"ID", L, 30}, {"Satellite", L, 110}, {"Position", L, 59}},
-        {{"Frequency", R, 120}, {"Symbol Rate", R, 100}, {"Polarity", L, 90}, {"FEC", L, 50}},
-        {{"No", C, 30}, {"LNB Type", C, 120}, {"Local Freq", R, 100}, {"DiSEqC", C, 60}, {"Satellite", L, 200},
-         {"22 khz", C, 60}},
+            {{"No", L, 45},
+             {"Service", L, 150},
+             {"Type", C, 54},
+             {"Satellite", L, 80},
+             {"Frequency", R, 73},
+             {"Symbolrate", R, 80},
+             {"Pol", C, 30},
+             {"SID", R, 40},
+             {"V-PID", R, 50},
+             {"A-PID", R, 50},
+             {"PCR", R, 50},
+             {"PMT", R, 50},
+             {"Flag", C, 45},
+             {"Provider", L, 80}},
+            {{"ID", L, 30}, {"Satellite", L, 110}, {"Position", L, 59}},
+            {{"Frequency", R, 120}, {"Symbol Rate", R, 100}, {"Polarity", L, 90}, {"FEC", L, 50}},
+            {{"No", C, 30},
+             {"LNB Type", C, 120},
+             {"Local Freq", R, 100},
+             {"DiSEqC", C, 60},
+             {"Satellite", L, 200},
+             {"22 khz", C, 60}},
     };
     for (int nSet = 0; nSet < 4; ++nSet) {
         CRecordListCtrl list;
@@ -149,7 +170,8 @@ TEST_F(RecordListTest, ColumnSetsHaveTheirTitlesAlignmentsAndWidths)
             const Column& col = cols[static_cast<size_t>(c)];
             EXPECT_EQ(list.headerItem()->text(c), col.title) << "set " << nSet << " column " << c;
             EXPECT_EQ(list.columnWidth(c), col.width) << "set " << nSet << " column " << c;
-            const auto align = Qt::Alignment(list.topLevelItem(0)->textAlignment(c)) & Qt::AlignHorizontal_Mask;
+            const auto align = Qt::Alignment(list.topLevelItem(0)->textAlignment(c)) &
+                               Qt::AlignHorizontal_Mask;
             EXPECT_EQ(align, col.align) << "set " << nSet << " column " << c;
         }
     }
@@ -164,16 +186,19 @@ TEST_F(RecordListTest, ChannelFlagsAndMissingTransponder)
 {
     OpenSample(SampleTarget::Veyra400);
     const std::string strSat = Text("SELECT Name FROM SATInfo WHERE SAT_ID = 1");
-    const std::string strProvider = Text("SELECT provider_name FROM SDTInfo ORDER BY SDT_ID LIMIT 1");
+    const std::string strProvider =
+            Text("SELECT provider_name FROM SDTInfo ORDER BY SDT_ID LIMIT 1");
     const int nSdt = static_cast<int>(Scalar("SELECT SDT_ID FROM SDTInfo ORDER BY SDT_ID LIMIT 1"));
-    const int nNit = static_cast<int>(Scalar("SELECT NIT_ID FROM NITInfo WHERE SAT_ID = 1 LIMIT 1"));
+    const int nNit =
+            static_cast<int>(Scalar("SELECT NIT_ID FROM NITInfo WHERE SAT_ID = 1 LIMIT 1"));
 
     struct Case {
         int lock, cas, hide;
         const char* flag;
     };
     const Case cases[] = {
-        {1, 65535, 1, "LSH"}, {0, 0, 1, "H"}, {1, 0, 0, "L"}, {0, 2, 0, "S"}, {0, 0, 0, ""}, {7, 1, 3, "LSH"},
+            {1, 65535, 1, "LSH"}, {0, 0, 1, "H"}, {1, 0, 0, "L"},
+            {0, 2, 0, "S"},       {0, 0, 0, ""},  {7, 1, 3, "LSH"},
     };
     CRecordListCtrl list;
     list.InsertColumnSet(CRecordListCtrl::kColumnSetChannels);
@@ -205,8 +230,8 @@ TEST_F(RecordListTest, ChannelFlagsAndMissingTransponder)
     orphan.sat_id = 31000;
     orphan.SDT_ID = 31000;
     const int nOrphan = list.InsertChannelRow(orphan);
-    EXPECT_EQ(RowTexts(list, nOrphan),
-              (std::vector<QString>{"0", "", "TV", "", "0", "0", "V", "0", "0", "0", "0", "0", "", ""}));
+    EXPECT_EQ(RowTexts(list, nOrphan), (std::vector<QString>{"0", "", "TV", "", "0", "0", "V", "0",
+                                                             "0", "0", "0", "0", "", ""}));
 }
 
 TEST_F(RecordListTest, SatelliteRowsShowSequenceAndPosition)
@@ -216,7 +241,7 @@ TEST_F(RecordListTest, SatelliteRowsShowSequenceAndPosition)
         int position;
         const char* text;
     };
-    const Case cases[] = {{0, "E   0.0"},  {-1800, "W 180.0"}, {1800, "E 180.0"},
+    const Case cases[] = {{0, "E   0.0"},   {-1800, "W 180.0"}, {1800, "E 180.0"},
                           {192, "E  19.2"}, {-300, "W  30.0"},  {-1, "W   0.1"}};
     CRecordListCtrl list;
     list.InsertColumnSet(CRecordListCtrl::kColumnSetSatellites);
@@ -228,7 +253,8 @@ TEST_F(RecordListTest, SatelliteRowsShowSequenceAndPosition)
         std::strcpy(rec.Name, "Sat");
         rec.position = c.position;
         ASSERT_EQ(list.InsertSatelliteRow(rec), nRow);
-        EXPECT_EQ(RowTexts(list, nRow), (std::vector<QString>{QString::number(3 + nRow), "Sat", c.text}));
+        EXPECT_EQ(RowTexts(list, nRow),
+                  (std::vector<QString>{QString::number(3 + nRow), "Sat", c.text}));
         EXPECT_EQ(list.GetItemData(nRow), 40 + nRow);
         ++nRow;
     }
@@ -260,10 +286,14 @@ TEST_F(RecordListTest, TransponderRowsShowMegahertzPolarityAndFec)
         const char* fecText;
     };
     const Case cases[] = {
-        {11778999, 0, 1, "11778", "Horizontal", ""}, {11778000, 1, 0, "11778", "Vertical", "1/2"},
-        {3840000, 2, 2, "3840", "Horizontal", "2/3"}, {12000, 3, 0, "12", "Vertical", "3/4"},
-        {10700500, 4, 0, "10700", "Vertical", "5/6"}, {11000000, 5, 0, "11000", "Vertical", "7/8"},
-        {11000000, 6, 0, "11000", "Vertical", ""},    {11000000, -1, 0, "11000", "Vertical", ""},
+            {11778999, 0, 1, "11778", "Horizontal", ""},
+            {11778000, 1, 0, "11778", "Vertical", "1/2"},
+            {3840000, 2, 2, "3840", "Horizontal", "2/3"},
+            {12000, 3, 0, "12", "Vertical", "3/4"},
+            {10700500, 4, 0, "10700", "Vertical", "5/6"},
+            {11000000, 5, 0, "11000", "Vertical", "7/8"},
+            {11000000, 6, 0, "11000", "Vertical", ""},
+            {11000000, -1, 0, "11000", "Vertical", ""},
     };
     CRecordListCtrl list;
     list.InsertColumnSet(CRecordListCtrl::kColumnSetTps);
@@ -276,8 +306,9 @@ TEST_F(RecordListTest, TransponderRowsShowMegahertzPolarityAndFec)
         rec.fec = c.fec;
         rec.pol = c.pol;
         list.InsertTpRow(rec);
-        EXPECT_EQ(RowTexts(list, nRow), (std::vector<QString>{c.freq, "27500", c.polText, c.fecText}))
-            << "row " << nRow;
+        EXPECT_EQ(RowTexts(list, nRow),
+                  (std::vector<QString>{c.freq, "27500", c.polText, c.fecText}))
+                << "row " << nRow;
         EXPECT_EQ(list.GetItemData(nRow), 500 + nRow);
         ++nRow;
     }
@@ -285,7 +316,8 @@ TEST_F(RecordListTest, TransponderRowsShowMegahertzPolarityAndFec)
     CRecordListCtrl loaded;
     loaded.InsertColumnSet(CRecordListCtrl::kColumnSetTps);
     ASSERT_EQ(loaded.LoadTpRows(2), 1);
-    const auto rows = Rows("SELECT NIT_ID, frequency / 1000, symbol_rate FROM NITInfo WHERE SAT_ID = 2");
+    const auto rows =
+            Rows("SELECT NIT_ID, frequency / 1000, symbol_rate FROM NITInfo WHERE SAT_ID = 2");
     ASSERT_EQ(loaded.GetItemCount(), static_cast<int>(rows.size()));
     for (int r = 0; r < loaded.GetItemCount(); ++r) {
         EXPECT_EQ(loaded.GetItemText(r, 0), Latin1(rows[static_cast<size_t>(r)][1]));
@@ -308,13 +340,13 @@ TEST_F(RecordListTest, LnbRowsShowTypesPortsToneAndEmptySlots)
         std::vector<QString> texts;  // columns 1..5
     };
     const std::vector<Case> cases = {
-        {1, 0, 0, 1, 0, 0, 5150, {"C_LNB", "5150", "A / -", strSat, "OFF"}},
-        {1, 1, 0, 6, 4, 1, 9750, {"Ku_LNB", "9750", "mini B / D", strSat, "ON"}},
-        {1, 2, 0, 0, 2, 2, 65535, {"UNIV_LNB", "65535", "- / B", strSat, "AUTO"}},
-        {1, 2, 1, 3, 3, 0, 9750, {"UNIV_LNB", "9750", "1.2", strSat, "OFF"}},
-        {1, 1, 2, 1, 1, 1, 10600, {"Ku_LNB", "10600", "1.3", strSat, "ON"}},
-        {1, 9, 0, 7, 5, 3, 1, {"", "1", " / ", strSat, ""}},
-        {0, 2, 2, 1, 1, 1, 9750, {"No data", "No data", "-", "No data", "-"}},
+            {1, 0, 0, 1, 0, 0, 5150, {"C_LNB", "5150", "A / -", strSat, "OFF"}},
+            {1, 1, 0, 6, 4, 1, 9750, {"Ku_LNB", "9750", "mini B / D", strSat, "ON"}},
+            {1, 2, 0, 0, 2, 2, 65535, {"UNIV_LNB", "65535", "- / B", strSat, "AUTO"}},
+            {1, 2, 1, 3, 3, 0, 9750, {"UNIV_LNB", "9750", "1.2", strSat, "OFF"}},
+            {1, 1, 2, 1, 1, 1, 10600, {"Ku_LNB", "10600", "1.3", strSat, "ON"}},
+            {1, 9, 0, 7, 5, 3, 1, {"", "1", " / ", strSat, ""}},
+            {0, 2, 2, 1, 1, 1, 9750, {"No data", "No data", "-", "No data", "-"}},
     };
     CRecordListCtrl list;
     list.InsertColumnSet(CRecordListCtrl::kColumnSetLnbs);
@@ -344,7 +376,8 @@ TEST_F(RecordListTest, FavouriteRowsCarryTheirEntryIds)
     CRecordListCtrl list;
     list.InsertColumn(0, "Favourite", Qt::AlignLeft, 120);
     ASSERT_EQ(list.LoadFavListRows(1), 1);
-    const auto rows = Rows("SELECT FAVList_ID, Name FROM FAVListInfo WHERE FAVGRP_ID = 1 ORDER BY favlist_seq");
+    const auto rows = Rows(
+            "SELECT FAVList_ID, Name FROM FAVListInfo WHERE FAVGRP_ID = 1 ORDER BY favlist_seq");
     ASSERT_FALSE(rows.empty());
     ASSERT_EQ(list.GetItemCount(), static_cast<int>(rows.size()));
     for (int r = 0; r < list.GetItemCount(); ++r) {
@@ -397,7 +430,8 @@ TEST_F(RecordListTest, OddRowsAreShadedAndTheGridFramesOnlyExistingRows)
     for (int r = 0; r < 4; ++r) {
         const QRect rect = list.GetRowRect(r);
         const QPoint pt(nTypeLeft + 4, rect.center().y());
-        EXPECT_EQ(PixelAt(list, image, pt), r % 2 ? CRecordListCtrl::kShadeColor : base) << "row " << r;
+        EXPECT_EQ(PixelAt(list, image, pt), r % 2 ? CRecordListCtrl::kShadeColor : base)
+                << "row " << r;
     }
 
     // A line at the right edge of every visible column, along the rows.
@@ -407,8 +441,9 @@ TEST_F(RecordListTest, OddRowsAreShadedAndTheGridFramesOnlyExistingRows)
         x += list.columnWidth(c);
         if (x >= list.viewport()->width())
             break;
-        EXPECT_EQ(PixelAt(list, image, QPoint(x - 1, row1.center().y())), CRecordListCtrl::kGridColor)
-            << "column " << c;
+        EXPECT_EQ(PixelAt(list, image, QPoint(x - 1, row1.center().y())),
+                  CRecordListCtrl::kGridColor)
+                << "column " << c;
     }
     // The bottom line just below the last row; nothing further down.
     const int nBottom = list.GetRowRect(3).bottom() + 1;
@@ -427,7 +462,8 @@ TEST_F(RecordListTest, OddRowsAreShadedAndTheGridFramesOnlyExistingRows)
     const QImage after = list.grab().toImage();
     for (int r = 0; r < 3; ++r) {
         const QPoint pt(nTypeLeft + 4, list.GetRowRect(r).center().y());
-        EXPECT_EQ(PixelAt(list, after, pt), r % 2 ? CRecordListCtrl::kShadeColor : base) << "row " << r;
+        EXPECT_EQ(PixelAt(list, after, pt), r % 2 ? CRecordListCtrl::kShadeColor : base)
+                << "row " << r;
     }
 }
 
@@ -438,7 +474,8 @@ TEST_F(RecordListTest, NoRowsNoGrid)
     ShowList(list);
     const QImage image = list.grab().toImage();
     const QColor base = list.palette().color(QPalette::Base);
-    const QImage viewport = image.copy(QRect(list.viewport()->mapTo(&list, QPoint(0, 0)), list.viewport()->size()));
+    const QImage viewport =
+            image.copy(QRect(list.viewport()->mapTo(&list, QPoint(0, 0)), list.viewport()->size()));
     for (int y = 0; y < viewport.height(); y += 3)
         for (int x = 0; x < viewport.width(); x += 3)
             ASSERT_EQ(viewport.pixelColor(x, y), base) << x << "," << y;
@@ -469,8 +506,8 @@ TEST_F(RecordListTest, DragImageHoldsTheVisibleSelectedRows)
     EXPECT_EQ(image.size(), QSize(list.viewport()->width(), row3.bottom() - row1.top() + 1));
     ASSERT_FALSE(image.mask().isNull());
     const QImage pixels = image.toImage();
-    EXPECT_EQ(pixels.pixelColor(5, row1.height() / 2).alpha(), 255);            // row 1
-    EXPECT_EQ(pixels.pixelColor(5, row3.top() - row1.top() - 2).alpha(), 0);     // row 2: transparent
+    EXPECT_EQ(pixels.pixelColor(5, row1.height() / 2).alpha(), 255);          // row 1
+    EXPECT_EQ(pixels.pixelColor(5, row3.top() - row1.top() - 2).alpha(), 0);  // row 2: transparent
     EXPECT_EQ(pixels.pixelColor(5, row3.center().y() - row1.top()).alpha(), 255);  // row 3
 
     // Only a row out of view selected: nothing to show.

@@ -157,7 +157,8 @@ TEST_F(ChannelViewTest, InitialUpdateLoadsTheChannelsAndRestoresTheSettings)
     EXPECT_EQ(List().GetColumnCount(), 14);  // the column set goes in once
     EXPECT_EQ(m_doc.m_nApplyStoredSettings, 2);
     EXPECT_EQ(Ids(), IdsOf("SELECT ch_id FROM ChannelInfo WHERE ch_id < 20000 ORDER BY ch_order"));
-    EXPECT_EQ(Column(0), TextsOf("SELECT ch_order FROM ChannelInfo WHERE ch_id < 20000 ORDER BY ch_order"));
+    EXPECT_EQ(Column(0),
+              TextsOf("SELECT ch_order FROM ChannelInfo WHERE ch_id < 20000 ORDER BY ch_order"));
 
     m_pView->resize(500, 300);
     EXPECT_EQ(List().geometry(), QRect(-2, -2, 504, 304));
@@ -254,7 +255,8 @@ TEST_F(ChannelViewTest, EditRewritesTheRowAndAsksTheOtherViewsToReload)
     EXPECT_EQ(List().GetItemData(nRow), 9);
     EXPECT_EQ(List().GetItemText(nRow, 0), Latin1(Cell(9, "ch_order")));
     EXPECT_EQ(Cell(9, "name"), "BR Nord");
-    EXPECT_EQ(m_pOther->m_updates, (std::vector<std::pair<framework::View*, int>>{{m_pView.get(), 0}}));
+    EXPECT_EQ(m_pOther->m_updates,
+              (std::vector<std::pair<framework::View*, int>>{{m_pView.get(), 0}}));
     EXPECT_EQ(g_bModified, 1);
 
     // Cancel changes nothing and tells nobody.
@@ -341,7 +343,8 @@ TEST_F(ChannelViewTest, DeleteRemovesEverySelectedChannelInOneTransaction)
     EXPECT_EQ(Scalar("SELECT count(*) FROM FAVListInfo WHERE CH_ID IN (1, 9, 19)"), 0);
     EXPECT_EQ(Scalar("SELECT count(*) FROM ScheduleInfo WHERE ch_id = 1"), 0);
     EXPECT_EQ(Ids(), IdsOf("SELECT ch_id FROM ChannelInfo WHERE ch_id < 20000 ORDER BY ch_order"));
-    EXPECT_EQ(m_pOther->m_updates, (std::vector<std::pair<framework::View*, int>>{{m_pView.get(), 0}}));
+    EXPECT_EQ(m_pOther->m_updates,
+              (std::vector<std::pair<framework::View*, int>>{{m_pView.get(), 0}}));
     EXPECT_EQ(g_bModified, 1);
     EXPECT_FALSE(framework::WaitCursor::IsShown());
 }
@@ -378,9 +381,11 @@ TEST_F(ChannelViewTest, ContextMenuOffersTheEditCommandsGrayedWithoutAFile)
     ASSERT_EQ(m_ui.Menus().size(), 1u);
     const auto& items = m_ui.Menus()[0];
     ASSERT_EQ(items.size(), 5u);
-    const std::vector<std::pair<int, QString>> expected = {
-        {ID_EDIT_ADD, "Add"}, {ID_EDIT_EDIT, "Edit\tSpace"}, {ID_EDIT_DELETE, "Delete\tDel"}, {0, ""},
-        {ID_RENUMBER, "Renumber"}};
+    const std::vector<std::pair<int, QString>> expected = {{ID_EDIT_ADD, "Add"},
+                                                           {ID_EDIT_EDIT, "Edit\tSpace"},
+                                                           {ID_EDIT_DELETE, "Delete\tDel"},
+                                                           {0, ""},
+                                                           {ID_RENUMBER, "Renumber"}};
     for (size_t i = 0; i < items.size(); ++i) {
         EXPECT_EQ(items[i].id, expected[i].first);
         EXPECT_EQ(items[i].text, expected[i].second);
@@ -413,7 +418,11 @@ TEST_F(ChannelViewTest, HeaderClicksSortNumbersAndTextsBothWaysWithArrows)
     const QImage up = CSortHeaderView::MakeSortArrow(true).toImage();
     const QImage down = CSortHeaderView::MakeSortArrow(false).toImage();
     const auto arrowOf = [this](int nCol) {
-        return List().headerItem()->data(nCol, CRecordListCtrl::kSortArrowRole).value<QPixmap>().toImage();
+        return List()
+                .headerItem()
+                ->data(nCol, CRecordListCtrl::kSortArrowRole)
+                .value<QPixmap>()
+                .toImage();
     };
     const auto expectOnlyArrow = [&](int nCol, const QImage& arrow) {
         for (int c = 0; c < List().GetColumnCount(); ++c) {
@@ -421,27 +430,30 @@ TEST_F(ChannelViewTest, HeaderClicksSortNumbersAndTextsBothWaysWithArrows)
                 EXPECT_EQ(arrowOf(c), arrow) << c;
             } else {
                 EXPECT_TRUE(arrowOf(c).isNull()) << c;
-                EXPECT_EQ(Qt::Alignment(List().headerItem()->textAlignment(c)) & Qt::AlignHorizontal_Mask,
+                EXPECT_EQ(Qt::Alignment(List().headerItem()->textAlignment(c)) &
+                                  Qt::AlignHorizontal_Mask,
                           Qt::AlignLeft)
-                    << c;
+                        << c;
             }
         }
     };
 
     // SID: numeric, ascending then descending.
     ClickHeader(7);
-    EXPECT_EQ(Column(7), TextsOf("SELECT pg_id FROM ChannelInfo WHERE ch_id < 20000 ORDER BY pg_id"));
+    EXPECT_EQ(Column(7),
+              TextsOf("SELECT pg_id FROM ChannelInfo WHERE ch_id < 20000 ORDER BY pg_id"));
     expectOnlyArrow(7, up);
     ClickHeader(7);
-    EXPECT_EQ(Column(7), TextsOf("SELECT pg_id FROM ChannelInfo WHERE ch_id < 20000 ORDER BY pg_id DESC"));
+    EXPECT_EQ(Column(7),
+              TextsOf("SELECT pg_id FROM ChannelInfo WHERE ch_id < 20000 ORDER BY pg_id DESC"));
     expectOnlyArrow(7, down);
     EXPECT_FALSE(m_pView->SortAscending());
 
     // Another column: ascending first, texts without regard to case.
     ClickHeader(1);
     EXPECT_TRUE(m_pView->SortAscending());
-    EXPECT_EQ(Column(1),
-              TextsOf("SELECT name FROM ChannelInfo WHERE ch_id < 20000 ORDER BY name COLLATE NOCASE, ch_id"));
+    EXPECT_EQ(Column(1), TextsOf("SELECT name FROM ChannelInfo WHERE ch_id < 20000 ORDER BY name "
+                                 "COLLATE NOCASE, ch_id"));
     expectOnlyArrow(1, up);
     ExpectRowsMatchTheirChannels();
 
@@ -460,7 +472,8 @@ TEST_F(ChannelViewTest, HeaderClicksSortNumbersAndTextsBothWaysWithArrows)
 
     // "No" shows no arrow at all.
     ClickHeader(0);
-    EXPECT_EQ(Column(0), TextsOf("SELECT ch_order FROM ChannelInfo WHERE ch_id < 20000 ORDER BY ch_order"));
+    EXPECT_EQ(Column(0),
+              TextsOf("SELECT ch_order FROM ChannelInfo WHERE ch_id < 20000 ORDER BY ch_order"));
     expectOnlyArrow(-1, QImage());
     ExpectRowsMatchTheirChannels();
 }
@@ -516,16 +529,18 @@ TEST_F(ChannelViewTest, RenumberMatchesRowsByIdWhenNumbersRepeat)
 {
     OpenSample(SampleTarget::Veyra300, WithChannels(20));
     Sql("UPDATE ChannelInfo SET ch_order = 5 WHERE ch_id IN (3, 7)");
-    const auto before = Rows("SELECT ch_id, ch_seq, name, nit_id, pg_id, sat_id, cas_type, media_mode, video_pid, "
-                             "audio_pid, pcr_pid, pmt_pid, pch_id, tuner_id, audio_mode, lock, hide, day "
-                             "FROM ChannelInfo ORDER BY ch_id");
+    const auto before = Rows(
+            "SELECT ch_id, ch_seq, name, nit_id, pg_id, sat_id, cas_type, media_mode, video_pid, "
+            "audio_pid, pcr_pid, pmt_pid, pch_id, tuner_id, audio_mode, lock, hide, day "
+            "FROM ChannelInfo ORDER BY ch_id");
     MakeView();
     const auto ids = Ids();
     m_pView->RouteCommand(ID_RENUMBER);
     EXPECT_EQ(IdsOf("SELECT ch_id FROM ChannelInfo WHERE ch_id < 20000 ORDER BY ch_order"), ids);
     EXPECT_EQ(Scalar("SELECT count(DISTINCT ch_order) FROM ChannelInfo WHERE ch_id < 20000"), 20);
     // Every channel keeps every other field.
-    EXPECT_EQ(Rows("SELECT ch_id, ch_seq, name, nit_id, pg_id, sat_id, cas_type, media_mode, video_pid, "
+    EXPECT_EQ(Rows("SELECT ch_id, ch_seq, name, nit_id, pg_id, sat_id, cas_type, media_mode, "
+                   "video_pid, "
                    "audio_pid, pcr_pid, pmt_pid, pch_id, tuner_id, audio_mode, lock, hide, day "
                    "FROM ChannelInfo ORDER BY ch_id"),
               before);
@@ -539,8 +554,8 @@ TEST_F(ChannelViewTest, RenumberThatFailsLeavesTheFileAsItWas)
     const QStringList numbers = Column(0);
     // The tenth channel written fails.
     const int nFailing = List().GetItemData(9);
-    Sql("CREATE TRIGGER fail_insert BEFORE INSERT ON ChannelInfo WHEN new.ch_id = " + std::to_string(nFailing)
-        + " BEGIN SELECT RAISE(ABORT, 'injected'); END");
+    Sql("CREATE TRIGGER fail_insert BEFORE INSERT ON ChannelInfo WHEN new.ch_id = " +
+        std::to_string(nFailing) + " BEGIN SELECT RAISE(ABORT, 'injected'); END");
     const auto before = Table();
 
     m_pView->RouteCommand(ID_RENUMBER);
