@@ -24,6 +24,9 @@ done
 scripts/deps.sh
 [ "$deps_only" -eq 1 ] && exit 0
 
+echo "== format ==" >&2
+scripts/check-format.sh
+
 jobs=$(nproc 2>/dev/null || echo 2)
 
 run_suite() {

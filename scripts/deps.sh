@@ -9,7 +9,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev libbenchmark-dev
   lrzsz socat busybox xvfb xauth xdotool libxcb1-dev
-  fonts-dejavu-core
+  fonts-dejavu-core clang-format
 )
 
 missing=()
