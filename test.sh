@@ -37,7 +37,7 @@ run_suite() {
 }
 
 echo "== build and test ==" >&2
-run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite build/test -DCMAKE_BUILD_TYPE=Release
 
 if [ "$sanitize" -eq 1 ]; then
   echo "== sanitizer build and test ==" >&2

@@ -19,6 +19,9 @@ struct SatRecord {
     int32_t position;  // tenths of a degree, negative = West
     int32_t position_org;
     int32_t added;
+
+    // Field by field: the padding between fields holds no data.
+    bool operator==(const SatRecord&) const = default;
 };
 
 // NITInfo, 10 columns.
@@ -33,6 +36,9 @@ struct TpRecord {
     int32_t ts_id;
     int32_t network_id;
     int32_t package_id;
+
+    // Field by field: the padding between fields holds no data.
+    bool operator==(const TpRecord&) const = default;
 };
 
 // ChannelInfo, 20 columns (provider variant) or 19 (no SDT_ID). The field
@@ -58,6 +64,9 @@ struct ChannelRecord {
     int32_t day;
     int32_t ch_order;
     int32_t SDT_ID;
+
+    // Field by field: the padding between fields holds no data.
+    bool operator==(const ChannelRecord&) const = default;
 };
 
 // LNBInfo, 11 columns, plus the unstored valid flag.
@@ -74,12 +83,18 @@ struct LnbRecord {
     uint8_t tone22k;
     uint16_t tp_nit_id;
     uint8_t valid;  // not stored: 1 for a filled slot
+
+    // Field by field: the padding between fields holds no data.
+    bool operator==(const LnbRecord&) const = default;
 };
 
 // SDTInfo, 2 columns.
 struct ProviderRecord {
     int32_t SDT_ID;
     char provider_name[kProviderNameLen];
+
+    // Field by field: the padding between fields holds no data.
+    bool operator==(const ProviderRecord&) const = default;
 };
 
 // FAVGRPInfo, 3 columns.
@@ -87,6 +102,9 @@ struct FavGroupRecord {
     uint16_t FAVGRP_ID;
     char name[kNameLen];
     uint8_t FAVGRP_Seq;
+
+    // Field by field: the padding between fields holds no data.
+    bool operator==(const FavGroupRecord&) const = default;
 };
 
 // FAVListInfo, 7 columns; the seventh is written but never read.
@@ -97,6 +115,9 @@ struct FavListRecord {
     int32_t favlist_seq;
     int32_t CH_ID;
     int32_t col5;
+
+    // Field by field: the padding between fields holds no data.
+    bool operator==(const FavListRecord&) const = default;
 };
 
 // OptionInfo, 24 columns, or 26 for Veyra400 (hdd_fan, timeshift_buffer).
@@ -127,4 +148,7 @@ struct OptionRecord {
     uint16_t banner_type;
     uint16_t hdd_fan;
     uint16_t timeshift_buffer;
+
+    // Field by field: the padding between fields holds no data.
+    bool operator==(const OptionRecord&) const = default;
 };

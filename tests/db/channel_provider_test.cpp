@@ -71,10 +71,10 @@ TEST_F(ChannelTest, InsertedChannelReadsBackFieldForField)
         if (target == SampleTarget::Veyra300) {
             expected.SDT_ID = 0;  // not a column of this variant
         }
-        EXPECT_EQ(std::memcmp(&back, &expected, sizeof back), 0);
+        EXPECT_TRUE(back == expected);
         OwnedList<ChannelRecord> list;
         ASSERT_EQ(m_db.ListChannels(&list.p), 1);
-        EXPECT_EQ(std::memcmp(&list[0], &expected, sizeof expected), 0);
+        EXPECT_TRUE(list[0] == expected);
     }
 }
 

@@ -83,8 +83,8 @@ TEST_F(FavouriteTest, EntriesTakeIdsAndOrderFromTheWholeTable)
     ASSERT_EQ(m_db.ListFavList(2, &list.p), 2);
     const FavListRecord first{2, 2, "Ch 3", 2, 3, 0};
     const FavListRecord second{2, 3, "Ch 2", 3, 2, 0};
-    EXPECT_EQ(std::memcmp(&list[0], &first, sizeof first), 0);
-    EXPECT_EQ(std::memcmp(&list[1], &second, sizeof second), 0);
+    EXPECT_TRUE(list[0] == first);
+    EXPECT_TRUE(list[1] == second);
     EXPECT_EQ(Scalar("SELECT sum(col6) FROM FAVListInfo"), 3);
     FavListRecord* pNone = nullptr;
     EXPECT_EQ(m_db.ListFavList(7, &pNone), 0);
@@ -210,7 +210,7 @@ TEST_F(OptionTest, SavedOptionsReadBackInBothVariants)
             expected.hdd_fan = 0;  // not stored: the record keeps what it had
             expected.timeshift_buffer = 0;
         }
-        EXPECT_EQ(std::memcmp(&back, &expected, sizeof back), 0);
+        EXPECT_TRUE(back == expected);
         EXPECT_EQ(TextOf("SELECT text8 FROM OptionInfo WHERE option_id = 1"), "a'b%");
     }
 }
@@ -231,7 +231,7 @@ TEST_F(OptionTest, FieldsKeepTheirWidthWhenRead)
     std::memset(&opt, 0x55, sizeof opt);
     EXPECT_EQ(m_db.GetOptions(&opt, 2), 0);
     const OptionRecord zero{};
-    EXPECT_EQ(std::memcmp(&opt, &zero, sizeof opt), 0);
+    EXPECT_TRUE(opt == zero);
 }
 
 TEST_F(OptionTest, TargetDecidesTheOptionVariant)
@@ -265,16 +265,16 @@ TEST_F(OptionTest, ResetCopiesTheDefaultsOverTheCurrentRow)
     ASSERT_EQ(m_db.GetOptions(&defaults, 0), 1);
     OptionRecord current{};
     ASSERT_EQ(m_db.GetOptions(&current, 1), 1);
-    ASSERT_NE(std::memcmp(&current.aspect_ratio, &defaults.aspect_ratio,
-                          sizeof current - offsetof(OptionRecord, aspect_ratio)),
-              0);
+    OptionRecord sameId = current;
+    sameId.option_id = defaults.option_id;
+    ASSERT_FALSE(sameId == defaults);  // the sample's current options differ from the defaults
 
     OptionRecord copy{};
     ASSERT_EQ(m_db.ResetOptions(&copy), 0);
     defaults.option_id = 1;
-    EXPECT_EQ(std::memcmp(&copy, &defaults, sizeof copy), 0);
+    EXPECT_TRUE(copy == defaults);
     ASSERT_EQ(m_db.GetOptions(&current, 1), 1);
-    EXPECT_EQ(std::memcmp(&current, &defaults, sizeof current), 0);
+    EXPECT_TRUE(current == defaults);
     EXPECT_EQ(m_db.ResetOptions(), 0);
     EXPECT_TRUE(Diagnostics().empty());
 }

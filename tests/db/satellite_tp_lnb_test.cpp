@@ -98,7 +98,7 @@ TEST_F(SatelliteTest, NewSatelliteGoesToTheEnd)
     EXPECT_EQ(SeqOrder(), "1,3,2,4");
     SatRecord back{};
     ASSERT_EQ(m_db.GetSatellite(static_cast<uint16_t>(m_db.NextSatelliteId() - 1), &back), 1);
-    EXPECT_EQ(std::memcmp(&back, &sat, sizeof sat), 0);
+    EXPECT_TRUE(back == sat);
 
     Sql("DELETE FROM SATInfo");
     EXPECT_EQ(m_db.NextSatelliteId(), 1);
@@ -217,7 +217,7 @@ TEST_F(TransponderTest, ListComesInTableOrderWithNullsAsZero)
     EXPECT_EQ(list[0].network_id, 0);
     EXPECT_EQ(list[0].package_id, 0);
     const TpRecord expected{9, 1, 22000, 12551500, 5, 0, 2, 1077, 1, 3};
-    EXPECT_EQ(std::memcmp(&list[2], &expected, sizeof expected), 0);
+    EXPECT_TRUE(list[2] == expected);
     TpRecord* pNone = nullptr;
     EXPECT_EQ(m_db.ListTps(5, &pNone), 0);
     EXPECT_EQ(pNone, nullptr);
@@ -236,7 +236,7 @@ TEST_F(TransponderTest, InsertAssignsTheNextIdAndUpdateKeepsIt)
     TpRecord back{};
     ASSERT_EQ(m_db.GetTp(1, &back), 1);
     tp.NIT_ID = 1;
-    EXPECT_EQ(std::memcmp(&back, &tp, sizeof tp), 0);
+    EXPECT_TRUE(back == tp);
     EXPECT_EQ(m_db.GetTp(2, &back), 0);
     EXPECT_EQ(back.frequency, 0);
 }
@@ -271,7 +271,7 @@ TEST_F(TransponderTest, TuningReadFillsThreeFieldsOrZeroesTheRecord)
     EXPECT_EQ(tp.fec, 0x22222222);
     EXPECT_EQ(m_db.GetTpTuning(77, &tp), 0);
     const TpRecord zero{};
-    EXPECT_EQ(std::memcmp(&tp, &zero, sizeof tp), 0);
+    EXPECT_TRUE(tp == zero);
 }
 
 TEST_F(TransponderTest, DeletingATransponderRemovesItsChannelsButNotLnbRows)
@@ -336,7 +336,7 @@ TEST_F(LnbTest, TableIsRewrittenAsAWhole)
               "65535,40000,6");
     OwnedList<LnbRecord> back;
     ASSERT_EQ(m_db.ListLnbs(1, &back.p), 1);
-    EXPECT_EQ(std::memcmp(&back[0], &slot, sizeof slot), 0);
+    EXPECT_TRUE(back[0] == slot);
     LnbRecord* pNone = nullptr;
     EXPECT_EQ(m_db.ListLnbs(0, &pNone), 0);
     EXPECT_EQ(pNone, nullptr);
