@@ -4,6 +4,7 @@
 
 #include "db/db_globals.h"
 #include "editors/channels/velmora_view.h"
+#include "editors/lnb_fav_options/fav_grp_view.h"
 #include "res/resource_ids.h"
 #include "shell/menu_bar.h"
 #include "shell/placeholder_view.h"
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 namespace {
 
@@ -203,9 +205,13 @@ TEST_F(ShellTest, OpenReloadsEveryView)
     Start();
     auto* screen = qobject_cast<CSplitterView*>(Frame()->Screen());
     ASSERT_NE(screen, nullptr);
-    const int before = static_cast<CPlaceholderView*>(screen->Pane(2))->m_nInitialUpdates;
+    auto* groups = qobject_cast<CFavGrpView*>(screen->Pane(2));
+    ASSERT_NE(groups, nullptr);
+    EXPECT_EQ(groups->TreeCtrl()->topLevelItemCount(), 0);
     ASSERT_NE(App()->OpenDocumentFile(a), nullptr);
-    EXPECT_EQ(static_cast<CPlaceholderView*>(screen->Pane(2))->m_nInitialUpdates, before + 1);
+    // The group tree reloaded: its root holds the file's groups.
+    ASSERT_EQ(groups->TreeCtrl()->topLevelItemCount(), 1);
+    EXPECT_GT(groups->TreeCtrl()->topLevelItem(0)->childCount(), 0);
 }
 
 TEST_F(ShellTest, AboutBox)
