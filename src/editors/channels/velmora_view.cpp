@@ -337,6 +337,26 @@ void CVelmoraView::SetSortArrow(int nColumn, bool bAscending)
 
 namespace {
 
+// The widget under a screen point. Where the platform cannot tell (the
+// offscreen platform), the visible top-level windows are searched by their
+// geometry; windows that take no input (drag images) are skipped.
+QWidget* WindowFromPoint(const QPoint& ptGlobal)
+{
+    if (QWidget* pWidget = QApplication::widgetAt(ptGlobal))
+        return pWidget;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        QWidget* pWindow = *it;
+        if (!pWindow->isVisible() || (pWindow->windowFlags() & Qt::WindowTransparentForInput) ||
+            pWindow->testAttribute(Qt::WA_TransparentForMouseEvents) ||
+            !pWindow->geometry().contains(ptGlobal))
+            continue;
+        QWidget* pChild = pWindow->childAt(pWindow->mapFromGlobal(ptGlobal));
+        return pChild ? pChild : pWindow;
+    }
+    return nullptr;
+}
+
 // The view whose viewport (or which) is the window under the pointer.
 QWidget* OwnerOf(QWidget* pWnd)
 {
@@ -426,7 +446,8 @@ bool CVelmoraView::OnListMouse(QEvent* pEvent)
             BeginDrag(nRow, pMouse->globalPosition().toPoint());
             return true;
         }
-        return false;
+        // A press on a row starts a drag, never a sweep of the selection.
+        return m_nPressRow >= 0 && (pMouse->buttons() & Qt::LeftButton);
     }
     case QEvent::MouseButtonRelease:
         if (m_bPressOnSelected && m_nPressRow >= 0) {
@@ -489,7 +510,7 @@ void CVelmoraView::DragMove(const QPoint& ptGlobal)
         m_pDragImage->move(ptGlobal - QPoint(8, 8));
         m_pDragImage->hide();
     }
-    QWidget* pWnd = QApplication::widgetAt(ptGlobal);
+    QWidget* pWnd = WindowFromPoint(ptGlobal);
     if (pWnd != m_pDropWnd) {
         if (m_hDropItem) {
             SetTreeDropHighlight(qobject_cast<QTreeWidget*>(OwnerOf(m_pDropWnd)), nullptr);

@@ -2,6 +2,7 @@
 
 #include "db/db_globals.h"
 #include "db/records.h"
+#include "editors/lnb_fav_options/fav_drag.h"
 #include "framework/document.h"
 #include "framework/message_boxes.h"
 #include "framework/popup_menu.h"
@@ -434,6 +435,9 @@ bool CFavGrpView::eventFilter(QObject* pWatched, QEvent* pEvent)
                 BeginDrag(pItem, pMouse->globalPosition().toPoint());
                 return true;
             }
+            // A press on an item starts a drag, never a sweep of the selection.
+            if (m_pPressItem && (pMouse->buttons() & Qt::LeftButton))
+                return true;
             break;
         }
         case QEvent::MouseButtonRelease:
@@ -486,14 +490,7 @@ void CFavGrpView::BeginDrag(QTreeWidgetItem* pItem, const QPoint& ptGlobal)
     QPixmap image(rect.size());
     image.fill(Qt::transparent);
     m_pTree->viewport()->render(&image, QPoint(), QRegion(rect), QWidget::DrawChildren);
-    m_pDragImage = std::make_unique<QLabel>(nullptr, Qt::ToolTip | Qt::FramelessWindowHint |
-                                                             Qt::WindowTransparentForInput);
-    m_pDragImage->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_pDragImage->setAttribute(Qt::WA_ShowWithoutActivating);
-    m_pDragImage->setPixmap(image);
-    m_pDragImage->resize(image.size());
-    m_pDragImage->move(ptGlobal - QPoint(8, 8));
-    m_pDragImage->show();
+    m_pDragImage = fav_drag::MakeImageWindow(image, ptGlobal);
     m_bDragging = true;
     m_pDropItem = nullptr;
     m_pDropWnd = m_pTree->viewport();
@@ -519,10 +516,10 @@ void CFavGrpView::mouseReleaseEvent(QMouseEvent* pEvent)
 void CFavGrpView::DragMove(const QPoint& ptGlobal)
 {
     if (m_pDragImage) {
-        m_pDragImage->move(ptGlobal - QPoint(8, 8));
+        m_pDragImage->move(ptGlobal - fav_drag::kHotSpot);
         m_pDragImage->hide();
     }
-    QWidget* pWnd = QApplication::widgetAt(ptGlobal);
+    QWidget* pWnd = fav_drag::WindowFromPoint(ptGlobal);
     if (pWnd != m_pDropWnd && m_pDropItem) {
         SetDropHighlight(m_pTree, nullptr);
         m_pDropItem = nullptr;

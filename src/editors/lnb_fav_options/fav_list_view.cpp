@@ -2,6 +2,7 @@
 
 #include "db/db_globals.h"
 #include "editors/channels/record_list_ctrl.h"
+#include "editors/lnb_fav_options/fav_drag.h"
 #include "framework/message_boxes.h"
 #include "framework/popup_menu.h"
 #include "framework/wait_cursor.h"
@@ -212,6 +213,9 @@ bool CFavListView::eventFilter(QObject* pWatched, QEvent* pEvent)
                 BeginDrag(nRow, pMouse->globalPosition().toPoint());
                 return true;
             }
+            // A press on a row starts a drag, never a sweep of the selection.
+            if (m_nPressRow >= 0 && (pMouse->buttons() & Qt::LeftButton))
+                return true;
             break;
         }
         case QEvent::MouseButtonRelease:
@@ -240,14 +244,7 @@ void CFavListView::BeginDrag(int nRow, const QPoint& ptGlobal)
     image.fill(Qt::transparent);
     if (!rect.isEmpty())
         m_pList->viewport()->render(&image, QPoint(), QRegion(rect), QWidget::DrawChildren);
-    m_pDragImage = std::make_unique<QLabel>(nullptr, Qt::ToolTip | Qt::FramelessWindowHint |
-                                                             Qt::WindowTransparentForInput);
-    m_pDragImage->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_pDragImage->setAttribute(Qt::WA_ShowWithoutActivating);
-    m_pDragImage->setPixmap(image);
-    m_pDragImage->resize(image.size());
-    m_pDragImage->move(ptGlobal - QPoint(8, 8));
-    m_pDragImage->show();
+    m_pDragImage = fav_drag::MakeImageWindow(image, ptGlobal);
     m_nDropIndex = -1;
     m_pDropWnd = m_pList->viewport();
     m_ptDrop = m_pDropWnd->mapFromGlobal(ptGlobal);
@@ -283,10 +280,10 @@ void CFavListView::SetTimer(int nId, bool bRun)
 void CFavListView::DragMove(const QPoint& ptGlobal)
 {
     if (m_pDragImage) {
-        m_pDragImage->move(ptGlobal - QPoint(8, 8));
+        m_pDragImage->move(ptGlobal - fav_drag::kHotSpot);
         m_pDragImage->hide();
     }
-    QWidget* pWnd = QApplication::widgetAt(ptGlobal);
+    QWidget* pWnd = fav_drag::WindowFromPoint(ptGlobal);
     if (pWnd != m_pDropWnd)
         m_nDropIndex = -1;
     m_pDropWnd = pWnd;
