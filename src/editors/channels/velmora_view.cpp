@@ -1,13 +1,13 @@
 #include "editors/channels/velmora_view.h"
 
 #include "db/db_globals.h"
+#include "db/db_transaction.h"
 #include "db/records.h"
-#include "editors/channels/channel_ids.h"
-#include "editors/channels/decimal_text.h"
 #include "editors/channels/edit_channel_dlg.h"
-#include "editors/channels/list_sorter.h"
-#include "editors/channels/record_list_ctrl.h"
-#include "editors/channels/sort_header_view.h"
+#include "editors/common/decimal_text.h"
+#include "editors/common/list_sorter.h"
+#include "editors/common/record_list_ctrl.h"
+#include "editors/common/sort_header_view.h"
 #include "framework/document.h"
 #include "framework/message_boxes.h"
 #include "framework/popup_menu.h"
@@ -168,7 +168,7 @@ void CVelmoraView::OnAdd()
     if (!g_db)
         return;
     const int nCount = m_pList->GetItemCount();
-    const int nLast = nCount > 0 ? channels::ParseDecimal(m_pList->GetItemText(nCount - 1, 0)) : 0;
+    const int nLast = nCount > 0 ? editors::ParseDecimal(m_pList->GetItemText(nCount - 1, 0)) : 0;
     if (nLast >= kLastValidNumber) {
         framework::MessageBoxes::Show(QStringLiteral("exceed valid number!"));
         return;
@@ -590,7 +590,8 @@ void CVelmoraView::DropOnGroupTree(QTreeWidget* pTree)
         const int nGroup = pItem->data(0, Qt::UserRole).toInt();
         if (nGroup == -1)
             return;
-        if (m_db.BeginTransaction() < 0) {
+        CDbTransaction txn;
+        if (txn.Result() != 0) {
             wait.Restore();
             framework::MessageBoxes::Show(kCanceledText);
             return;
@@ -601,14 +602,13 @@ void CVelmoraView::DropOnGroupTree(QTreeWidget* pTree)
             if (nResult > 0) {
                 framework::MessageBoxes::Show(QStringLiteral("You already insert same channel!"));
             } else if (nResult < 0) {
-                m_db.RollbackTransaction();
+                txn.Rollback();
                 wait.Restore();
                 framework::MessageBoxes::Show(kCanceledText);
                 return;
             }
         }
-        if (m_db.CommitTransaction() < 0) {
-            m_db.RollbackTransaction();
+        if (txn.Commit() != 0) {
             wait.Restore();
             framework::MessageBoxes::Show(kCanceledText);
             return;
@@ -634,7 +634,8 @@ void CVelmoraView::DropOnList(CRecordListCtrl* pList)
             return;
         for (int r = pList->GetNextSelectedRow(-1); r >= 0; r = pList->GetNextSelectedRow(r))
             pList->SetRowSelected(r, false);
-        if (m_db.BeginTransaction() < 0) {
+        CDbTransaction txn;
+        if (txn.Result() != 0) {
             wait.Restore();
             framework::MessageBoxes::Show(kCanceledText);
             return;
@@ -650,7 +651,7 @@ void CVelmoraView::DropOnList(CRecordListCtrl* pList)
                 framework::MessageBoxes::Show(
                         QStringLiteral("You already insert \"%1\" channel!").arg(strName));
             } else if (nResult < 0) {
-                m_db.RollbackTransaction();
+                txn.Rollback();
                 wait.Restore();
                 framework::MessageBoxes::Show(kCanceledText);
                 return;
@@ -660,8 +661,7 @@ void CVelmoraView::DropOnList(CRecordListCtrl* pList)
                                                          static_cast<uint16_t>(m_nCurFavGroup)));
             }
         }
-        if (m_db.CommitTransaction() < 0) {
-            m_db.RollbackTransaction();
+        if (txn.Commit() != 0) {
             wait.Restore();
             framework::MessageBoxes::Show(kCanceledText);
             return;

@@ -1,6 +1,7 @@
 #include "editors/lnb_fav_options/fav_grp_view.h"
 
 #include "db/db_globals.h"
+#include "db/db_transaction.h"
 #include "db/records.h"
 #include "editors/lnb_fav_options/fav_drag.h"
 #include "framework/document.h"
@@ -337,12 +338,15 @@ void CFavGrpView::OnDelete()
                 framework::MbButtons::YesNo, framework::MbIcon::Question) != IDYES)
         return;
     const int nId = pItem->data(0, Qt::UserRole).toInt();
-    // The group and its entries go together or not at all.
-    const bool bDeleted = m_db.RunTransaction(
-            [&] { return m_db.DeleteFavGroup(static_cast<uint16_t>(nId)) >= 0; });
-    if (!bDeleted) {
-        ShowFailure();
-        return;
+    {
+        // The group and its entries go together or not at all.
+        CDbTransaction txn;
+        if (txn.Result() != 0 || m_db.DeleteFavGroup(static_cast<uint16_t>(nId)) < 0 ||
+            txn.Commit() != 0) {
+            txn.Rollback();
+            ShowFailure();
+            return;
+        }
     }
     if (m_pDropItem == pItem)
         m_pDropItem = nullptr;
@@ -551,14 +555,17 @@ void CFavGrpView::EndDrag(const QPoint& ptGlobal)
         return;
     const int nTargetId = pTarget->data(0, Qt::UserRole).toInt();
     const int nDragId = pDragItem->data(0, Qt::UserRole).toInt();
-    // Both places change or neither does.
-    const bool bSwapped = m_db.RunTransaction([&] {
-        return m_db.SwapFavGroupSeq(static_cast<uint16_t>(nTargetId),
-                                    static_cast<uint16_t>(nDragId)) >= 0;
-    });
-    if (!bSwapped) {
-        ShowFailure();
-        return;
+    {
+        // Both places change or neither does.
+        CDbTransaction txn;
+        if (txn.Result() != 0 ||
+            m_db.SwapFavGroupSeq(static_cast<uint16_t>(nTargetId), static_cast<uint16_t>(nDragId)) <
+                    0 ||
+            txn.Commit() != 0) {
+            txn.Rollback();
+            ShowFailure();
+            return;
+        }
     }
     // The items stay; their texts and ids change places.
     const QString strTargetText = pTarget->text(0);

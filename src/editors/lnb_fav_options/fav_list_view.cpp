@@ -1,7 +1,8 @@
 #include "editors/lnb_fav_options/fav_list_view.h"
 
 #include "db/db_globals.h"
-#include "editors/channels/record_list_ctrl.h"
+#include "db/db_transaction.h"
+#include "editors/common/record_list_ctrl.h"
 #include "editors/lnb_fav_options/fav_drag.h"
 #include "framework/message_boxes.h"
 #include "framework/popup_menu.h"
@@ -119,17 +120,18 @@ void CFavListView::OnDelete()
                                       framework::MbButtons::YesNo,
                                       framework::MbIcon::Question) != IDYES)
         return;
-    if (m_db.BeginTransaction() < 0) {
+    CDbTransaction txn;
+    if (txn.Result() != 0) {
         wait.Restore();
         framework::MessageBoxes::Show(kCanceledText);
         return;
     }
     int nRemoved = 0;
     const bool bRemoved = RemoveSelected(&nRemoved);
-    if (!bRemoved || m_db.CommitTransaction() < 0) {
+    if (!bRemoved || txn.Commit() != 0) {
         // Nothing of this command stays in the file, and the list shows
         // the file again.
-        m_db.RollbackTransaction();
+        txn.Rollback();
         wait.Restore();
         framework::MessageBoxes::Show(bRemoved ? kCanceledText : kInvalidText);
         ShowGroup();
@@ -345,15 +347,18 @@ void CFavListView::EndDrag(const QPoint& ptGlobal)
         m_nDropIndex = nCount - 1;  // below the last row
     const int nDragId = m_pList->GetItemData(m_nDragIndex);
     const int nDropId = m_pList->GetItemData(m_nDropIndex);
-    // Both entries change places or neither does.
-    const bool bSwapped = m_db.RunTransaction([&] {
-        return m_db.SwapFavListSeq(static_cast<uint16_t>(nDragId),
-                                   static_cast<uint16_t>(nDropId)) >= 0;
-    });
-    if (!bSwapped) {
-        framework::MessageBoxes::Show(kCanceledText);
-        ShowGroup();
-        return;
+    {
+        // Both entries change places or neither does.
+        CDbTransaction txn;
+        if (txn.Result() != 0 ||
+            m_db.SwapFavListSeq(static_cast<uint16_t>(nDragId), static_cast<uint16_t>(nDropId)) <
+                    0 ||
+            txn.Commit() != 0) {
+            txn.Rollback();
+            framework::MessageBoxes::Show(kCanceledText);
+            ShowGroup();
+            return;
+        }
     }
     const QString strDragText = m_pList->GetItemText(m_nDragIndex, 0);
     m_pList->SetItemText(m_nDragIndex, 0, m_pList->GetItemText(m_nDropIndex, 0));

@@ -5,8 +5,8 @@
 // sample database; plus a view that records every hint.
 
 #include "channels_fixture.h"
-#include "editors/channels/record_list_ctrl.h"
 #include "editors/channels/velmora_view.h"
+#include "editors/common/record_list_ctrl.h"
 #include "editors/lnb_fav_options/fav_grp_view.h"
 #include "editors/lnb_fav_options/fav_list_view.h"
 
