@@ -6,12 +6,8 @@
 #include "transfer/zmodem_file.h"
 
 #include <algorithm>
-#include <atomic>
 
 namespace {
-
-// Capability byte of the first receiver's ZRINIT in this run (-1: none yet).
-std::atomic<int> g_nReceiverCapabilities{-1};
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
@@ -41,9 +37,17 @@ CZmodem::CZmodem(ITransferOwner* pOwner, IBytePort* pPort)
 
 CZmodem::~CZmodem() = default;
 
-void CZmodem::ForgetReceiverCapabilities()
+int CReceiverCapabilities::Remember(uint8_t nCapabilities)
 {
-    g_nReceiverCapabilities = -1;
+    int nExpected = -1;
+    m_nCapabilities.compare_exchange_strong(nExpected, nCapabilities);
+    return m_nCapabilities.load();
+}
+
+CReceiverCapabilities& CReceiverCapabilities::ForProcess()
+{
+    static CReceiverCapabilities s_memory;
+    return s_memory;
 }
 
 bool CZmodem::IsCancelled() const
@@ -535,6 +539,14 @@ void CZmodem::Reset()
     m_bUseCrc32 = false;
     m_pFile->Reset();
     m_bDataStarted = false;
+    m_nLocalFileError = 0;
+}
+
+void CZmodem::FailLocalFile()
+{
+    int nError = m_pFile->LastError();
+    m_nLocalFileError = nError != 0 ? nError : 5 /* EIO */;
+    m_nError = static_cast<uint32_t>(m_nLocalFileError);
 }
 
 bool CZmodem::CountUncounted(int& nUncounted)
@@ -578,11 +590,7 @@ bool CZmodem::SendToTarget(const std::vector<std::string>* pFiles)
         }
         switch (m_nHeaderType) {
         case ZRINIT: {
-            int nCaps = g_nReceiverCapabilities.load();
-            if (nCaps < 0) {
-                nCaps = m_aHeaderData[3];
-                g_nReceiverCapabilities = nCaps;
-            }
+            const int nCaps = m_pCapabilities->Remember(m_aHeaderData[3]);
             m_bUseCrc32 = (nCaps & CANFC32) != 0;
             bFilesSent = SendFileList();
             bStarted = true;
@@ -908,8 +916,7 @@ bool CZmodem::ReceiveFromTarget(std::vector<std::string>* pResult, const std::st
 void CZmodem::ReceiveFile()
 {
     if (!m_pFile->OpenTarget()) {
-        int nError = m_pFile->LastError();
-        m_nError = static_cast<uint32_t>(nError != 0 ? nError : 5 /* EIO */);
+        FailLocalFile();
         return;
     }
     m_nPosition = 0;
@@ -966,8 +973,7 @@ void CZmodem::ReceiveFileData()
                 return;
             if (m_nError == 0) {
                 if (!m_pFile->WriteBlock(m_aBuffer, m_nFillCount)) {
-                    int nError = m_pFile->LastError();
-                    m_nError = static_cast<uint32_t>(nError != 0 ? nError : 5 /* EIO */);
+                    FailLocalFile();
                     break;
                 }
                 nCounter = 0;
@@ -983,10 +989,8 @@ void CZmodem::ReceiveFileData()
                     m_bDataFlag = true;
                 } else if (m_nHeaderType == ZEOF && GetHeaderPosition() == m_nPosition) {
                     MarkDataEnd();
-                    if (!m_pFile->CommitTarget()) {
-                        int nError = m_pFile->LastError();
-                        m_nError = static_cast<uint32_t>(nError != 0 ? nError : 5 /* EIO */);
-                    }
+                    if (!m_pFile->CommitTarget())
+                        FailLocalFile();
                     bEnd = true;
                 } else {
                     CountUncounted(nUncounted);

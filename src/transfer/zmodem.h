@@ -9,6 +9,7 @@
 
 #include "transfer/byte_port.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -69,6 +70,23 @@ inline constexpr uint32_t ZM_ERR_FILE_READ = 0x2000000C;
 // was, empty subpackets). Ends a loop that would otherwise never end.
 inline constexpr uint32_t ZM_ERR_NO_PROGRESS = 0x20000010;
 
+// The capability byte of the first receiver a send transfer meets; kept for
+// the run of the program and used by every later send transfer. Engines use
+// the process-wide memory; a test gives an engine a memory of its own.
+class CReceiverCapabilities {
+public:
+    // The byte remembered, or -1 when no receiver has been met yet.
+    int Get() const { return m_nCapabilities.load(); }
+    // Remembers nCapabilities unless a byte is remembered already; returns
+    // the byte that holds from now on.
+    int Remember(uint8_t nCapabilities);
+
+    static CReceiverCapabilities& ForProcess();
+
+private:
+    std::atomic<int> m_nCapabilities{-1};
+};
+
 class CZmodem {
 public:
     static constexpr int kBufferSize = 1024;
@@ -126,6 +144,9 @@ public:
 
     // --- State
     uint32_t GetError() const { return m_nError; }
+    // errno of a local file that could not be created or written during a
+    // receive (0: none); the transfer failed because of it.
+    int GetLocalFileError() const { return m_nLocalFileError; }
     void SetError(uint32_t nError) { m_nError = nError; }
     uint8_t GetCurrentByte() const { return m_nCurByte; }
     bool IsSpecial() const { return m_bSpecial; }
@@ -154,9 +175,9 @@ public:
     // (zero when no data moved); for statistics.
     std::chrono::duration<double> GetDataPhase() const;
 
-    // The capability byte of the first receiver met is kept for the run;
-    // this forgets it, as a new run of the program would.
-    static void ForgetReceiverCapabilities();
+    // Where the first receiver's capability byte is kept (the process-wide
+    // memory unless a test gives another).
+    void SetReceiverCapabilities(CReceiverCapabilities* pMemory) { m_pCapabilities = pMemory; }
 
 private:
     bool IsCancelled() const;
@@ -174,11 +195,13 @@ private:
     bool CountUncounted(int& nUncounted);
     void MarkDataStart();
     void MarkDataEnd();
+    void FailLocalFile();
 
     ITransferOwner* m_pOwner;
     IBytePort* m_pPort;
     std::unique_ptr<CSerialLink> m_pLink;
     std::unique_ptr<CZmodemFile> m_pFile;
+    CReceiverCapabilities* m_pCapabilities = &CReceiverCapabilities::ForProcess();
     const std::vector<std::string>* m_pFileList = nullptr;
     std::vector<std::string>* m_pResultList = nullptr;
 
@@ -197,6 +220,7 @@ private:
     bool m_bUseCrc32 = false;
     int m_nBlockSize = kBufferSize;
     uint32_t m_nError = 0;
+    int m_nLocalFileError = 0;
 
     // Bytes of the frame being sent; one write per frame.
     std::vector<uint8_t> m_output;

@@ -1,5 +1,7 @@
 #include "usblib/usb_frame.h"
 
+#include "fileio/file_io.h"
+
 #include <cerrno>
 #include <sys/socket.h>
 #include <sys/types.h>
@@ -47,18 +49,6 @@ bool UsbSendAll(int fd, const void* pData, size_t nSize)
 
 bool UsbRecvAll(int fd, void* pData, size_t nSize)
 {
-    auto* p = static_cast<uint8_t*>(pData);
-    while (nSize > 0) {
-        ssize_t n = ::recv(fd, p, nSize, 0);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0)
-            return false;
-        p += n;
-        nSize -= static_cast<size_t>(n);
-    }
-    return true;
+    // A peer that closes before the whole frame has arrived is a failure.
+    return fileio::ReadAll(fd, pData, nSize) == static_cast<ssize_t>(nSize);
 }

@@ -368,8 +368,15 @@ TEST_F(UsbBulkTransferTest, FailuresShowTheirMessageAndCloseEverything)
             }
             ExpectAllClosed();
         }
-        // No half-sent file ever takes the receiver's edit_db.dat.
+        // No half-sent file ever takes the receiver's edit_db.dat, and a
+        // failed upload leaves nothing of its own: no data, no reserved name.
         EXPECT_FALSE(fs::exists(StbDir() / "edit_db.dat"));
+        if (c.dir == kUp) {
+            std::vector<std::string> left;
+            for (const auto& entry : fs::directory_iterator(WorkDir()))
+                left.push_back(entry.path().filename().string());
+            EXPECT_EQ(left, std::vector<std::string>{"source.dat"});
+        }
     }
 }
 

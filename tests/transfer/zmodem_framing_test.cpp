@@ -1,7 +1,7 @@
 // Framing of the ZMODEM engine, checked against the independent wire helpers
 // of tests/support: escaping, headers of the three formats, subpackets.
+#include "memory_port.h"
 #include "recording_owner.h"
-#include "transfer/memory_port.h"
 #include "transfer/zmodem.h"
 #include "transfer/zmodem_file.h"
 #include "zmodem_wire.h"

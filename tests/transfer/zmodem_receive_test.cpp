@@ -1,8 +1,8 @@
 // The receive transfer (serial upload) against a scripted sender on an
 // in-memory line: what arrives in the target file, what the engine asks for
 // when data is damaged, and that a failed transfer leaves the target alone.
+#include "memory_port.h"
 #include "recording_owner.h"
-#include "transfer/memory_port.h"
 #include "transfer/zmodem.h"
 #include "zmodem_fake_sender.h"
 #include "zmodem_wire.h"

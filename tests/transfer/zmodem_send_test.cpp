@@ -1,8 +1,8 @@
 // The send transfer (serial download) against a scripted receiver on an
 // in-memory line: shell commands, the frames of whole exchanges, and how
 // the sender copes with receivers that refuse, fall silent or misbehave.
+#include "memory_port.h"
 #include "recording_owner.h"
-#include "transfer/memory_port.h"
 #include "transfer/zmodem.h"
 #include "zmodem_fake_receiver.h"
 #include "zmodem_wire.h"
@@ -27,7 +27,6 @@ class ZmodemSendTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        CZmodem::ForgetReceiverCapabilities();
         m_dir = fs::temp_directory_path() /
                 ("velmora-zmsend-" + std::to_string(::getpid()) + "-" +
                  testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -52,6 +51,8 @@ protected:
         m_port = CMemoryPort();
         m_port.SetPeer(&receiver);
         CZmodem engine(&owner, &m_port);
+        // Each test is a run of its own: no receiver met before it.
+        engine.SetReceiverCapabilities(&m_capabilities);
         std::vector<std::string> files{strPath};
         bool bOk = engine.SendToTarget(&files);
         m_nError = engine.GetError();
@@ -76,6 +77,7 @@ protected:
 
     fs::path m_dir;
     CMemoryPort m_port;
+    CReceiverCapabilities m_capabilities;
     uint32_t m_nError = 0;
 };
 

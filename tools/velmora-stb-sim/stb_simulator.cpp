@@ -486,13 +486,8 @@ CStbSimulator::Reply CStbSimulator::HeaderWrite(uint32_t nRequest, const std::ve
             return refused;
         // A new announcement drops a transfer that never finished.
         DiscardDownload();
-        m_strDownloadTemp = m_options.strDir + "/.edit_db.dat.XXXXXX";
-        m_downloadFd = ::mkstemp(m_strDownloadTemp.data());
-        if (m_downloadFd < 0) {
-            m_strDownloadTemp.clear();
+        if (!m_download.Open(m_options.strDir + "/edit_db.dat"))
             return refused;
-        }
-        ::fchmod(m_downloadFd, 0644);
         m_nDownloadSize = nSize;
         m_nDownloadReceived = 0;
         m_bDownloadActive = true;
@@ -526,16 +521,9 @@ CStbSimulator::Reply CStbSimulator::PipeWrite(const std::vector<uint8_t>& in)
     if (!m_bDownloadActive || !m_pendingWrite || in.size() != *m_pendingWrite)
         return {};
     m_pendingWrite.reset();
-    size_t nDone = 0;
-    while (nDone < in.size()) {
-        ssize_t n = ::write(m_downloadFd, in.data() + nDone, in.size() - nDone);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            DiscardDownload();
-            return {kUsbStatusDeviceError, 0, {}};
-        }
-        nDone += static_cast<size_t>(n);
+    if (!m_download.Write(in.data(), in.size())) {
+        DiscardDownload();
+        return {kUsbStatusDeviceError, 0, {}};
     }
     m_nDownloadReceived += static_cast<uint32_t>(in.size());
     FinishDownloadIfComplete();
@@ -566,24 +554,13 @@ void CStbSimulator::FinishDownloadIfComplete()
     if (!m_bDownloadActive || m_nDownloadReceived != m_nDownloadSize)
         return;
     // Complete: the new edit_db.dat replaces the old one in one step.
-    bool bOk = ::fsync(m_downloadFd) == 0;
-    bOk = ::close(m_downloadFd) == 0 && bOk;
-    m_downloadFd = -1;
-    std::string strTarget = m_options.strDir + "/edit_db.dat";
-    if (!bOk || ::rename(m_strDownloadTemp.c_str(), strTarget.c_str()) != 0)
-        ::unlink(m_strDownloadTemp.c_str());
-    m_strDownloadTemp.clear();
+    m_download.Commit();
     m_bDownloadActive = false;
 }
 
 void CStbSimulator::DiscardDownload()
 {
-    if (m_downloadFd >= 0)
-        ::close(m_downloadFd);
-    m_downloadFd = -1;
-    if (!m_strDownloadTemp.empty())
-        ::unlink(m_strDownloadTemp.c_str());
-    m_strDownloadTemp.clear();
+    m_download.Abandon();
     m_bDownloadActive = false;
     m_pendingWrite.reset();
 }

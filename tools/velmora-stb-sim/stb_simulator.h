@@ -8,6 +8,8 @@
 // One thread serves every connection, one frame at a time, so the order of
 // the log is the order in which the requests were answered.
 
+#include "fileio/replacement_file.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -126,8 +128,7 @@ private:
     std::thread m_thread;
 
     // Receiver state.
-    int m_downloadFd = -1;  // temp file being filled
-    std::string m_strDownloadTemp;
+    CReplacementFile m_download;  // the new edit_db.dat being filled
     uint32_t m_nDownloadSize = 0;
     uint32_t m_nDownloadReceived = 0;
     bool m_bDownloadActive = false;
