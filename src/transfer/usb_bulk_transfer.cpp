@@ -24,8 +24,13 @@ bool SendChunkCommand(UsbHandle hDevice, ChunkCommand command, uint32_t nRequest
     return UsbIoControl(hDevice, kIoctlUsbWrite, &request, &nReturned);
 }
 
-void ResetPipe(UsbHandle hPipe)
+// After a failed pipe operation. A pipe that did not answer at all (time-out
+// or Cancel) is left alone: its connection is out of step, and asking it
+// once more would only wait as long again.
+void ResetPipe(UsbHandle hPipe, int nError)
 {
+    if (nError == ETIMEDOUT || nError == ECANCELED)
+        return;
     uint32_t nReturned = 0;
     UsbIoControl(hPipe, kIoctlResetPipe, nullptr, &nReturned);
 }
@@ -65,6 +70,9 @@ int UsbDownloadThread(ITransferOwner& owner, const std::string& strFilePath, boo
         return 0;
     }
 
+    // Every wait on the endpoint looks at Cancel too, so a stalled receiver
+    // cannot keep the user waiting.
+    UsbCancelScope cancelScope([&owner] { return owner.IsCancelled(); });
     const uint64_t nTotal = owner.GetFileSize();
     std::vector<uint8_t> chunk(kUsbChunkSize);
     uint64_t nPosition = 0;
@@ -93,9 +101,10 @@ int UsbDownloadThread(ITransferOwner& owner, const std::string& strFilePath, boo
             break;
         }
         uint32_t nWritten = 0;
+        errno = 0;
         // A short write loses the rest of the chunk: a failure like any other.
         if (!UsbPipeWrite(hPipe, chunk.data(), nChunk, &nWritten) || nWritten != nChunk) {
-            ResetPipe(hPipe);
+            ResetPipe(hPipe, errno);
             bFailed = true;
             pszFailure = "Writing PIPE03 failed!";
             break;
@@ -107,6 +116,9 @@ int UsbDownloadThread(ITransferOwner& owner, const std::string& strFilePath, boo
     UsbCloseHandle(hDevice);
     UsbCloseHandle(hPipe);
     ::close(fd);
+    // A request that gave up because of Cancel is a cancel, not a failure.
+    if (bFailed && owner.IsCancelled())
+        bCancelled = true;
 
     if (pbTransferred != nullptr)
         *pbTransferred = !bFailed;
@@ -150,6 +162,7 @@ int UsbUploadThread(const UsbUploadJob& job, bool* pbTransferred)
         return 0;
     }
 
+    UsbCancelScope cancelScope([&owner] { return owner.IsCancelled(); });
     const uint32_t nSize = job.nSize;
     uint32_t nRemain = nSize;
     std::vector<uint8_t> chunk(kUsbChunkSize);
@@ -170,8 +183,9 @@ int UsbUploadThread(const UsbUploadJob& job, bool* pbTransferred)
         uint32_t nRead = 0;
         // A read that brings nothing would leave the remainder as it is and
         // ask again for ever: the receiver has stopped sending.
+        errno = 0;
         if (!UsbPipeRead(hPipe, chunk.data(), nChunk, &nRead) || nRead == 0 || nRead > nChunk) {
-            ResetPipe(hPipe);
+            ResetPipe(hPipe, errno);
             bFailed = true;
             strFailure = "Reading PIPE02 failed!";
             break;
@@ -187,6 +201,8 @@ int UsbUploadThread(const UsbUploadJob& job, bool* pbTransferred)
 
     UsbCloseHandle(hDevice);
     UsbCloseHandle(hPipe);
+    if (bFailed && owner.IsCancelled())
+        bCancelled = true;
     if (!bFailed && !file.Commit()) {
         bFailed = true;
         strFailure = LocalWriteFailureText(job.strFilePath, file.LastError());

@@ -86,6 +86,8 @@ TEST_F(VelmoraTransferUsbTest, FailuresEndWithTheMessageAndExitCodeOne)
              "Writing PIPE03 failed!"},
             {"upload, receiver vanishes", StbSimOptions{.nVanishAfterChunks = 1}, "upload",
              "Reading PIPE02 failed!"},
+            {"upload, receiver announces 2 GiB", StbSimOptions{.announcedDbSize = 0x80000000u},
+             "upload", "The STB reports a DB file of 2147483648 bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,7 +4,7 @@
 #include "usblib/transfer_header.h"
 #include "usblib/usb_frame.h"
 #include "usblib/usb_request.h"
-#include "usblib/usb_socket.h"
+#include "usblib/usb_server.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -327,6 +327,16 @@ bool CStbSimulator::Serve(Connection& connection)
     std::vector<uint8_t> in(frame.nInLength);
     if (!in.empty() && !UsbRecvAll(connection.fd, in.data(), in.size()))
         return false;
+    if (m_options.bSilent || m_bStalled) {
+        // A receiver that hangs: the request is taken and never answered.
+        StbSimEvent event;
+        event.nConnection = connection.nId;
+        event.strSocket = connection.strSocket;
+        event.strOp = "unanswered";
+        event.nCode = frame.nCode;
+        Record(std::move(event));
+        return true;
+    }
 
     StbSimEvent event;
     event.nConnection = connection.nId;
@@ -366,8 +376,13 @@ bool CStbSimulator::Serve(Connection& connection)
     out.insert(out.end(), reply.out.begin(), reply.out.end());
     bool bSent = UsbSendAll(connection.fd, out.data(), out.size());
 
+    if (bChunk)
+        ++m_nChunkCommands;
+    if (bChunk && m_options.nStallAfterChunks >= 0 &&
+        m_nChunkCommands >= m_options.nStallAfterChunks)
+        m_bStalled = true;
     if (bChunk && m_options.nVanishAfterChunks >= 0 &&
-        ++m_nChunkCommands >= m_options.nVanishAfterChunks) {
+        m_nChunkCommands >= m_options.nVanishAfterChunks) {
         Vanish();
         return true;  // the connection is gone already
     }
@@ -422,6 +437,10 @@ CStbSimulator::Reply CStbSimulator::ControlRequest(const Connection& connection,
         std::vector<uint8_t> out;
         if (nRequest == kRequestFirmVer) {
             out = {kFirmwareVersion};
+        } else if (nRequest == kRequestDbSize && m_options.announcedDbSize) {
+            const uint32_t nSize = *m_options.announcedDbSize;
+            out = {static_cast<uint8_t>(nSize >> 24), static_cast<uint8_t>(nSize >> 16),
+                   static_cast<uint8_t>(nSize >> 8), static_cast<uint8_t>(nSize)};
         } else if (nRequest == kRequestDbSize) {
             struct stat st {};
             std::string strDb = m_options.strDir + "/db.dat";

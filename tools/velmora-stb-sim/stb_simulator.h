@@ -37,6 +37,9 @@ struct StbSimOptions {
     bool bFailPipeOps = false;                  // pipe reads and writes fail
     int nMaxDeviceOpens = -1;                   // later `device` connections are refused
     int nVanishAfterChunks = -1;                // unplugged after this many chunk commands
+    bool bSilent = false;                       // takes requests, never answers
+    int nStallAfterChunks = -1;                 // stops answering after this many chunk commands
+    std::optional<uint32_t> announcedDbSize{};  // the size query answers this instead
 };
 
 // One answered request, or a connection opened or closed.
@@ -124,6 +127,7 @@ private:
     int m_nNextId = 1;
     int m_nDeviceOpens = 0;
     int m_nChunkCommands = 0;
+    bool m_bStalled = false;
     bool m_bSetUp = false;
     std::thread m_thread;
 
