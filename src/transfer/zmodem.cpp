@@ -88,6 +88,7 @@ void CZmodem::MarkDataEnd()
 
 void CZmodem::Emit(uint8_t b)
 {
+    m_nLastEmitted = b;
     m_output.push_back(b);
     if (m_output.size() >= 4096)
         FlushOutput();
@@ -179,10 +180,34 @@ void CZmodem::SendRaw(uint8_t b)
     Emit(b);
 }
 
+bool CZmodem::NeedsEscape(uint8_t b) const
+{
+    if (m_bEscapeAll)
+        return (b & 0x60) == 0;
+    // What ZMODEM always escapes: ZDLE, DLE and XON/XOFF with their high-bit
+    // forms, and CR after '@' (which some modems take as a command).
+    switch (b) {
+    case ZDLE:
+    case 0x10:
+    case 0x11:
+    case 0x13:
+    case 0x90:
+    case 0x91:
+    case 0x93:
+    case 0x98:
+        return true;
+    case 0x0D:
+    case 0x8D:
+        return (m_nLastEmitted & 0x7F) == '@';
+    default:
+        return false;
+    }
+}
+
 void CZmodem::SendEscaped(uint8_t b)
 {
     m_nCurByte = b;
-    if ((b & 0x60) == 0) {
+    if (NeedsEscape(b)) {
         Emit(ZDLE);
         Emit(static_cast<uint8_t>(b ^ 0x40));
     } else {
@@ -477,7 +502,9 @@ void CZmodem::ReceiveDataSubpacket()
         }
 
         const uint8_t nEnd = m_nCurByte;
-        if (nEnd != ZCRCG)
+        m_nLastEnd = nEnd;
+        // ZCRCG and ZCRCQ: the frame goes on; ZCRCE and ZCRCW: a header follows.
+        if (nEnd != ZCRCG && nEnd != ZCRCQ)
             m_bDataFlag = false;
         if (bCrc32) {
             nCrc32 = ~ZmCrc32Update(nCrc32, nEnd);
@@ -537,9 +564,27 @@ void CZmodem::Reset()
     m_nPosition = 0;
     m_nBlockLength = 0;
     m_bUseCrc32 = false;
+    m_bEscapeAll = true;
+    m_nLastEnd = 0;
     m_pFile->Reset();
     m_bDataStarted = false;
     m_nLocalFileError = 0;
+}
+
+uint32_t CZmodem::DrainRepositions(uint32_t nAsked)
+{
+    for (int i = 0; i < kMaxUncounted; ++i) {
+        PollHeader();
+        if (m_nError == ZM_ERR_TIMEOUT) {
+            m_nError = 0;  // nothing more queued
+            break;
+        }
+        if (m_nError != 0)
+            break;
+        if (m_nHeaderType == ZRPOS)
+            nAsked = GetHeaderPosition();
+    }
+    return nAsked;
 }
 
 void CZmodem::FailLocalFile()
@@ -592,6 +637,8 @@ bool CZmodem::SendToTarget(const std::vector<std::string>* pFiles)
         case ZRINIT: {
             const int nCaps = m_pCapabilities->Remember(m_aHeaderData[3]);
             m_bUseCrc32 = (nCaps & CANFC32) != 0;
+            // Escape what this receiver asks for, no more.
+            m_bEscapeAll = (m_aHeaderData[3] & ESCCTL) != 0;
             bFilesSent = SendFileList();
             bStarted = true;
             break;
@@ -689,7 +736,11 @@ bool CZmodem::SendFileList()
                 // The receiver may ask to resume anywhere: the data must come
                 // from where it asks, not from the start of the file.
                 m_nPosition = GetHeaderPosition();
-                if (!m_pFile->Seek(m_nPosition)) {
+                if (m_nPosition > static_cast<uint32_t>(m_pFile->GetSize())) {
+                    // No data lies there: the receiver has lost its way.
+                    m_nError = ZM_ERR_BAD_POSITION;
+                    bResult = false;
+                } else if (!m_pFile->Seek(m_nPosition)) {
                     m_nError = ZM_ERR_FILE_READ;
                     bResult = false;
                 } else {
@@ -727,6 +778,9 @@ bool CZmodem::SendFileData()
     // Repositions that do not go beyond the furthest point asked for so far.
     uint32_t nFurthest = m_nPosition;
     int nStalls = 0;
+    // Where the stream was last restarted at the receiver's request.
+    bool bRestarted = false;
+    uint32_t nRestartAt = 0;
 
     for (;;) {
         if (IsCancelled())
@@ -762,8 +816,18 @@ bool CZmodem::SendFileData()
             if (m_nError != 0)
                 break;
             if (m_bHeaderReceived && m_nHeaderType == ZRPOS) {
-                state = State::Reposition;
-                break;
+                // Requests already queued belong to the same damage: the
+                // latest one says where the receiver now wants the data.
+                const uint32_t nAsked = DrainRepositions(GetHeaderPosition());
+                if (m_nError != 0)
+                    break;
+                const bool bEcho = bRestarted && nAsked == nRestartAt &&
+                                   m_nPosition - nRestartAt < kResyncWindow;
+                if (!bEcho) {
+                    SetHeaderPosition(ZHEX, ZRPOS, nAsked);
+                    state = State::Reposition;
+                    break;
+                }
             }
             if (!m_bDataFlag) {
                 state = State::End;
@@ -781,6 +845,12 @@ bool CZmodem::SendFileData()
         }
         case State::Reposition: {
             m_nPosition = GetHeaderPosition();
+            if (m_nPosition > static_cast<uint32_t>(m_pFile->GetSize())) {
+                m_nError = ZM_ERR_BAD_POSITION;
+                break;
+            }
+            bRestarted = true;
+            nRestartAt = m_nPosition;
             if (m_nPosition == 0)
                 ++nCounter;
             else
@@ -981,6 +1051,14 @@ void CZmodem::ReceiveFileData()
                     nUncounted = 0;
                 else
                     CountUncounted(nUncounted);
+                // The sender waits for this (ZCRCW) or counts on it (ZCRCQ).
+                if (m_nLastEnd == ZCRCW || m_nLastEnd == ZCRCQ) {
+                    // The data header's format still decides the CRC of the
+                    // subpackets that follow a ZCRCQ.
+                    const uint8_t nFormat = m_nHeaderFormat;
+                    SendHexHeader(ZACK, m_nPosition);
+                    m_nHeaderFormat = nFormat;
+                }
             }
         } else {
             GetHeader();
@@ -991,6 +1069,8 @@ void CZmodem::ReceiveFileData()
                     MarkDataEnd();
                     if (!m_pFile->CommitTarget())
                         FailLocalFile();
+                    else
+                        SendZrinit();  // the sender waits for it before ZFIN
                     bEnd = true;
                 } else {
                     CountUncounted(nUncounted);
