@@ -194,7 +194,7 @@ TEST_F(ShellTest, LnbEditWithDatabaseAndFileCloseOnThatScreen)
               QStringList{QStringLiteral("Do you want to save the changed DB contents?")});
     EXPECT_EQ(g_db, nullptr);
     EXPECT_EQ(lnb->m_nInitialUpdates, 2);
-    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("No Title - Zonteq Velmora 1.2.1"));
+    EXPECT_EQ(Frame()->DisplayedTitle(), QStringLiteral("No Title - Zonteq Velmora 1.2.1"));
 }
 
 TEST_F(ShellTest, OpenReloadsEveryView)

@@ -38,7 +38,7 @@ TEST_F(ShellTest, OpenWorksOnAWorkingCopyAndFixesTheVariant)
     EXPECT_EQ(std::string(sqlite3_db_filename(g_db, "main")),
               (a + QStringLiteral(".bak")).toStdString());
     EXPECT_EQ(g_bChannelSdt, 1);
-    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("a.dat - Zonteq Velmora 1.2.1"));
+    EXPECT_EQ(Frame()->DisplayedTitle(), QStringLiteral("a.dat - Zonteq Velmora 1.2.1"));
     EXPECT_TRUE(m_ui.Boxes().empty());
 
     // Edits reach the working copy only.
@@ -70,7 +70,7 @@ TEST_F(ShellTest, OpenWithoutTargetChangesNothing)
     EXPECT_EQ(m_ui.Boxes()[0].buttons, framework::MbButtons::Ok);
     EXPECT_EQ(g_db, before);
     EXPECT_EQ(Doc()->m_strFilePath, a);
-    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("a.dat - Zonteq Velmora 1.2.1"));
+    EXPECT_EQ(Frame()->DisplayedTitle(), QStringLiteral("a.dat - Zonteq Velmora 1.2.1"));
     EXPECT_FALSE(QFile::exists(b + QStringLiteral(".bak")));
 }
 
@@ -96,7 +96,7 @@ TEST_F(ShellTest, WrongRevisionReopensThePreviousFileFromAFreshCopy)
     EXPECT_EQ(ChannelName(a + QStringLiteral(".bak"), 1), original);
     EXPECT_EQ(ChannelName(a, 1), original);
     EXPECT_EQ(g_bModified, 0);
-    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("a.dat - Zonteq Velmora 1.2.1"));
+    EXPECT_EQ(Frame()->DisplayedTitle(), QStringLiteral("a.dat - Zonteq Velmora 1.2.1"));
     // The rejected file is untouched.
     EXPECT_EQ(StoredRevision(b), "$Revision: 1.7 $");
 }
@@ -108,7 +108,7 @@ TEST_F(ShellTest, WrongRevisionWithNoPreviousFileLeavesNoDatabase)
     EXPECT_EQ(App()->OpenDocumentFile(b), nullptr);
     EXPECT_EQ(m_ui.BoxTexts(), QStringList{kWrongRevision400});
     EXPECT_EQ(g_db, nullptr);
-    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Untitled - Zonteq Velmora 1.2.1"));
+    EXPECT_EQ(Frame()->DisplayedTitle(), QStringLiteral("Untitled - Zonteq Velmora 1.2.1"));
     // A following File New has nothing to close twice.
     Frame()->RouteCommand(ID_FILE_NEW);
     EXPECT_EQ(g_db, nullptr);
@@ -157,7 +157,7 @@ TEST_F(ShellTest, SaveAsThenQuitWithYesWritesFirstEditsToBAndAllToA)
     ASSERT_EQ(m_ui.FileDialogs().size(), 1u);
     EXPECT_EQ(m_ui.FileDialogs()[0].filter, QStringLiteral("DB Edit Files (*.dat);;All Files (*)"));
     EXPECT_EQ(g_bModified, 0);
-    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("b.dat - Zonteq Velmora 1.2.1"));
+    EXPECT_EQ(Frame()->DisplayedTitle(), QStringLiteral("b.dat - Zonteq Velmora 1.2.1"));
     EXPECT_EQ(Doc()->m_strFilePath, a);  // the prompt still writes to A
 
     EditChannelName(2, "SECOND");
@@ -227,7 +227,7 @@ TEST_F(ShellTest, FileCloseOnTheScreenAsksWhileTheDatabaseIsStillOpen)
     EXPECT_EQ(g_db, nullptr);
     EXPECT_TRUE(Doc()->m_strFilePath.isEmpty());
     EXPECT_TRUE(Doc()->m_strWorkPath.isEmpty());
-    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("No Title - Zonteq Velmora 1.2.1"));
+    EXPECT_EQ(Frame()->DisplayedTitle(), QStringLiteral("No Title - Zonteq Velmora 1.2.1"));
     EXPECT_EQ(Frame()->Screen(), screen);  // the same screen, reloaded
 }
 
@@ -256,7 +256,7 @@ TEST_F(ShellTest, NewClosesTheDatabaseAfterThePrompt)
     EXPECT_EQ(ChannelName(a, 1), "NEW");
     EXPECT_EQ(g_db, nullptr);
     EXPECT_TRUE(Doc()->m_strFilePath.isEmpty());
-    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Untitled - Zonteq Velmora 1.2.1"));
+    EXPECT_EQ(Frame()->DisplayedTitle(), QStringLiteral("Untitled - Zonteq Velmora 1.2.1"));
 }
 
 TEST_F(ShellTest, FailedSavesAreReportedAndLeaveTheTargetWhole)
@@ -271,7 +271,7 @@ TEST_F(ShellTest, FailedSavesAreReportedAndLeaveTheTargetWhole)
     ASSERT_EQ(m_ui.Boxes().size(), 1u);
     EXPECT_TRUE(m_ui.Boxes()[0].text.startsWith(QStringLiteral("The DB could not be saved to ")));
     EXPECT_EQ(g_bModified, 1);
-    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("a.dat - Zonteq Velmora 1.2.1"));
+    EXPECT_EQ(Frame()->DisplayedTitle(), QStringLiteral("a.dat - Zonteq Velmora 1.2.1"));
 
     // The prompt's copy fails when A has become a folder: told, and the
     // program still ends; the edits stay in the working copy.
@@ -296,7 +296,7 @@ TEST_F(ShellTest, SaveWithoutADatabaseIsReported)
     ASSERT_EQ(m_ui.Boxes().size(), 1u);
     EXPECT_TRUE(m_ui.Boxes()[0].text.contains(QStringLiteral("No DB is open.")));
     EXPECT_FALSE(QFile::exists(Path("empty.dat")));
-    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Untitled - Zonteq Velmora 1.2.1"));
+    EXPECT_EQ(Frame()->DisplayedTitle(), QStringLiteral("Untitled - Zonteq Velmora 1.2.1"));
 }
 
 TEST_F(ShellTest, CommandLineFileIsOpenedOrEndsTheProgram)
@@ -304,7 +304,7 @@ TEST_F(ShellTest, CommandLineFileIsOpenedOrEndsTheProgram)
     const QString a = MakeDb("a.dat", SampleTarget::Veyra400);
     Start({a});
     ASSERT_NE(g_db, nullptr);
-    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("a.dat - Zonteq Velmora 1.2.1"));
+    EXPECT_EQ(Frame()->DisplayedTitle(), QStringLiteral("a.dat - Zonteq Velmora 1.2.1"));
     EXPECT_EQ(App()->GetRecentFileList()->Files(), QStringList{a});
     Stop();
     EXPECT_EQ(g_db, nullptr);

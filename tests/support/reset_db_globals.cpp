@@ -1,15 +1,11 @@
 #include "reset_db_globals.h"
 
 #include "db/db_globals.h"
-
-#include <sqlite3.h>
+#include "db/working_copy.h"
 
 void ResetDbGlobals()
 {
-    if (g_db) {
-        sqlite3_close(g_db);
-        g_db = nullptr;
-    }
+    CloseWorkingDb();
     g_bModified = 0;
     g_bChannelSdt = 1;
     g_nTarget = kTargetNone;
