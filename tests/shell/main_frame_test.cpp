@@ -3,6 +3,7 @@
 #include "shell_fixture.h"
 
 #include "db/db_globals.h"
+#include "editors/channels/record_list_ctrl.h"
 #include "editors/channels/velmora_view.h"
 #include "res/resource_ids.h"
 #include "shell/menu_bar.h"
@@ -203,9 +204,17 @@ TEST_F(ShellTest, OpenReloadsEveryView)
     Start();
     auto* screen = qobject_cast<CSplitterView*>(Frame()->Screen());
     ASSERT_NE(screen, nullptr);
-    const int before = static_cast<CPlaceholderView*>(screen->Pane(2))->m_nInitialUpdates;
+    auto* list = qobject_cast<CVelmoraView*>(screen->Pane(0));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->ListCtrl()->GetItemCount(), 0);
     ASSERT_NE(App()->OpenDocumentFile(a), nullptr);
-    EXPECT_EQ(static_cast<CPlaceholderView*>(screen->Pane(2))->m_nInitialUpdates, before + 1);
+    // What the channel list shows is what the file holds, row by row.
+    const int nRows = list->ListCtrl()->GetItemCount();
+    ASSERT_EQ(nRows, 20);
+    for (int r = 0; r < nRows; ++r)
+        EXPECT_EQ(list->ListCtrl()->GetItemText(r, 1).toLatin1().toStdString(),
+                  ChannelName(a, list->ListCtrl()->GetItemData(r)))
+                << r;
 }
 
 TEST_F(ShellTest, AboutBox)
