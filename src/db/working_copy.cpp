@@ -103,17 +103,14 @@ std::string JournalMode(sqlite3* pDb)
     return mode;
 }
 
-// Copies every page of pSource's main database into the file at strDest,
-// which must be ours and not a link. The destination needs neither a journal
-// nor syncing while it is written: it is private until the caller has
-// flushed it, and a broken one is simply made again.
-int Backup(sqlite3* pSource, const std::string& strDest, std::string* pReason)
+// Copies every page of pSource's main database into pDest's. The
+// destination needs neither a journal nor syncing while it is written: it is
+// private until the caller has flushed it, and a broken one is simply made
+// again.
+int BackupInto(sqlite3* pSource, sqlite3* pDest, std::string* pReason)
 {
-    sqlite3* pDest = nullptr;
-    int rc = sqlite3_open_v2(strDest.c_str(), &pDest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
-                             nullptr);
-    if (rc == SQLITE_OK &&
-        !(Exec(pDest, "PRAGMA journal_mode=OFF") && Exec(pDest, "PRAGMA synchronous=OFF")))
+    int rc = SQLITE_OK;
+    if (!(Exec(pDest, "PRAGMA journal_mode=OFF") && Exec(pDest, "PRAGMA synchronous=OFF")))
         rc = sqlite3_errcode(pDest);
     if (rc == SQLITE_OK) {
         sqlite3_backup* pBackup = sqlite3_backup_init(pDest, "main", pSource, "main");
@@ -128,9 +125,22 @@ int Backup(sqlite3* pSource, const std::string& strDest, std::string* pReason)
     }
     if (rc != SQLITE_OK && pReason) {
         // A failure on the source side leaves the destination's code clean.
-        const int destRc = pDest ? sqlite3_errcode(pDest) : rc;
+        const int destRc = sqlite3_errcode(pDest);
         *pReason = SqliteReason(destRc != SQLITE_OK ? pDest : pSource, rc);
     }
+    return rc;
+}
+
+// The same into the file at strDest, which must be ours and not a link.
+int Backup(sqlite3* pSource, const std::string& strDest, std::string* pReason)
+{
+    sqlite3* pDest = nullptr;
+    int rc = sqlite3_open_v2(strDest.c_str(), &pDest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
+                             nullptr);
+    if (rc == SQLITE_OK)
+        rc = BackupInto(pSource, pDest, pReason);
+    else if (pReason)
+        *pReason = SqliteReason(pDest, rc);
     if (pDest) {
         const int closeRc = sqlite3_close(pDest);
         if (rc == SQLITE_OK && closeRc != SQLITE_OK) {
@@ -303,15 +313,24 @@ bool CWorkingCopy::Fill(DbFileError* pError)
             return fail(DbFileProblem::UnsafeWorkingCopy, strWork);
     }
 
-    // The fresh copy, page by page through SQLite: a file in write-ahead-log
-    // mode comes with what its log holds, and a file SQLite cannot read as a
-    // database says so here.
+    int rc = sqlite3_open_v2(strWork.c_str(), &m_pDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
+                             nullptr);
+    struct stat opened {};
+    if (rc != SQLITE_OK)
+        return fail(DbFileProblem::CannotOpen, strWork, SqliteReason(m_pDb, rc));
+    if (::lstat(strWork.c_str(), &opened) != 0 || !SameFile(opened, workStat))
+        return fail(DbFileProblem::UnsafeWorkingCopy, strWork);
+
+    // The fresh copy, page by page through SQLite, straight into the
+    // connection the user will edit with (its cache then holds the pages
+    // the check below reads): a file in write-ahead-log mode comes with what
+    // its log holds, and a file SQLite cannot read as a database says so here.
     sqlite3* pSource = nullptr;
-    int rc = sqlite3_open_v2(strFile.c_str(), &pSource, SQLITE_OPEN_READONLY, nullptr);
+    rc = sqlite3_open_v2(strFile.c_str(), &pSource, SQLITE_OPEN_READONLY, nullptr);
     std::string strReason;
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(pSource, 5000);
-        rc = Backup(pSource, strWork, &strReason);
+        rc = BackupInto(pSource, m_pDb, &strReason);
     } else {
         strReason = SqliteReason(pSource, rc);
     }
@@ -326,22 +345,6 @@ bool CWorkingCopy::Fill(DbFileError* pError)
     default:
         return fail(DbFileProblem::CannotOpen, strFile, strReason);
     }
-
-    rc = sqlite3_open_v2(strWork.c_str(), &m_pDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
-                         nullptr);
-    struct stat opened {};
-    if (rc != SQLITE_OK)
-        return fail(DbFileProblem::CannotOpen, strWork, SqliteReason(m_pDb, rc));
-    if (::lstat(strWork.c_str(), &opened) != 0 || !SameFile(opened, workStat))
-        return fail(DbFileProblem::UnsafeWorkingCopy, strWork);
-
-    // A name so long that "<copy>-journal" cannot exist keeps its rollback
-    // journal in memory; the copy is made afresh at every open anyway.
-    const long nNameMax = ::pathconf(FolderOf(strWork).c_str(), _PC_NAME_MAX);
-    if (NameOf(strWork).size() + std::strlen("-journal") >
-                static_cast<size_t>(nNameMax > 0 ? nNameMax : 255) &&
-        JournalMode(m_pDb) != "wal")
-        Exec(m_pDb, "PRAGMA journal_mode=MEMORY");
 
     sqlite3_stmt* pStmt = nullptr;
     rc = sqlite3_prepare_v2(m_pDb, "PRAGMA quick_check", -1, &pStmt, nullptr);
@@ -361,6 +364,20 @@ bool CWorkingCopy::Fill(DbFileError* pError)
         return fail(DbFileProblem::Damaged, strFile);
     if (rc != SQLITE_OK)
         return fail(DbFileProblem::CannotOpen, strWork, SqliteReason(m_pDb, rc));
+
+    // Edits are journaled again. A copy of a file in write-ahead-log mode
+    // is in that mode now (the check opened its log) and stays so; a name
+    // so long that "<copy>-journal" cannot exist keeps its rollback journal
+    // in memory (the copy is made afresh at every open anyway).
+    if (JournalMode(m_pDb) != "wal") {
+        const long nNameMax = ::pathconf(FolderOf(strWork).c_str(), _PC_NAME_MAX);
+        const bool bRoom = NameOf(strWork).size() + std::strlen("-journal") <=
+                           static_cast<size_t>(nNameMax > 0 ? nNameMax : 255);
+        if (!Exec(m_pDb, bRoom ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=MEMORY"))
+            return fail(DbFileProblem::CannotOpen, strWork, sqlite3_errmsg(m_pDb));
+    }
+    if (!Exec(m_pDb, "PRAGMA synchronous=FULL"))
+        return fail(DbFileProblem::CannotOpen, strWork, sqlite3_errmsg(m_pDb));
 
     if (pError)
         *pError = DbFileError{};
