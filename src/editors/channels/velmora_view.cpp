@@ -590,39 +590,45 @@ void CVelmoraView::DropOnGroupTree(QTreeWidget* pTree)
         if (!pItem->parent())
             return;
         const int nGroup = pItem->data(0, Qt::UserRole).toInt();
-        if (nGroup == -1)
+        if (nGroup == -1 || !DropOnGroup(nGroup))
             return;
-        CDbTransaction txn;
-        if (txn.Result() != 0) {
-            wait.Restore();
-            framework::MessageBoxes::Show(kCanceledText);
-            return;
-        }
-        for (int r = m_pList->GetNextSelectedRow(-1); r >= 0; r = m_pList->GetNextSelectedRow(r)) {
-            const int nResult = m_db.AddToFavList(static_cast<uint16_t>(m_pList->GetItemData(r)),
-                                                  static_cast<uint16_t>(nGroup));
-            if (nResult > 0) {
-                framework::MessageBoxes::Show(QStringLiteral("You already insert same channel!"));
-            } else if (nResult < 0) {
-                txn.Rollback();
-                wait.Restore();
-                framework::MessageBoxes::Show(kCanceledText);
-                return;
-            }
-        }
-        if (txn.Commit() != 0) {
-            wait.Restore();
-            framework::MessageBoxes::Show(kCanceledText);
-            return;
-        }
-        // The favourite list shows this group: it reloads.
-        if (nGroup == m_nCurFavGroup) {
-            if (framework::Document* pDoc = GetDocument())
-                pDoc->UpdateAllViews(this, 0);
-        }
     }
     wait.Restore();
     g_bModified = 1;
+}
+
+bool CVelmoraView::DropOnGroup(int nGroup)
+{
+    framework::WaitCursor wait;
+    CDbTransaction txn;
+    if (txn.Result() != 0) {
+        wait.Restore();
+        framework::MessageBoxes::Show(kCanceledText);
+        return false;
+    }
+    for (int r = m_pList->GetNextSelectedRow(-1); r >= 0; r = m_pList->GetNextSelectedRow(r)) {
+        const int nResult = m_db.AddToFavList(static_cast<uint16_t>(m_pList->GetItemData(r)),
+                                              static_cast<uint16_t>(nGroup));
+        if (nResult > 0) {
+            framework::MessageBoxes::Show(QStringLiteral("You already insert same channel!"));
+        } else if (nResult < 0) {
+            txn.Rollback();
+            wait.Restore();
+            framework::MessageBoxes::Show(kCanceledText);
+            return false;
+        }
+    }
+    if (txn.Commit() != 0) {
+        wait.Restore();
+        framework::MessageBoxes::Show(kCanceledText);
+        return false;
+    }
+    // The favourite list shows this group: it reloads.
+    if (nGroup == m_nCurFavGroup) {
+        if (framework::Document* pDoc = GetDocument())
+            pDoc->UpdateAllViews(this, 0);
+    }
+    return true;
 }
 
 void CVelmoraView::DropOnList(CRecordListCtrl* pList)

@@ -65,6 +65,10 @@ public:
     bool IsTimerActive(int nId) const;
     void DropOnGroupTree(QTreeWidget* pTree);
     void DropOnList(CRecordListCtrl* pList);
+    // Adds the selected channels to group nGroup in one transaction; a
+    // channel already there is reported and skipped, a failure undoes the
+    // whole drop. False after a failure.
+    bool DropOnGroup(int nGroup);
 
 protected:
     void resizeEvent(QResizeEvent* pEvent) override;
