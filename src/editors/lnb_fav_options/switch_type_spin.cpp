@@ -31,8 +31,8 @@ void CSwitchTypeSpin::SetSpinRange(int nLow, int nHigh)
 
 void CSwitchTypeSpin::SetText(int nValue)
 {
-    if (lineEdit()->text() != QString::number(nValue))
-        setValue(nValue);
+    // Through the edit, so that its change reaches the view as typing does
+    // (the box's own value follows the edit).
     if (lineEdit()->text() != QString::number(nValue))
         lineEdit()->setText(QString::number(nValue));
 }
