@@ -28,6 +28,9 @@ CMainMenuSettingDlg::CMainMenuSettingDlg(QWidget* pParent) : QDialog(pParent)
 
     m_pSheet = new QTabWidget(this);
     m_pSheet->setObjectName(QStringLiteral("IDC_MMS_PAGE_FRAME"));
+    // The pages before the buttons, so that Tab goes from the tabs through
+    // the page's controls to OK, Default and Cancel.
+    OnInitDialog();
     auto* pOk = new QPushButton(QStringLiteral("&OK"), this);
     pOk->setObjectName(QStringLiteral("IDC_MMS_OK"));
     pOk->setDefault(true);
@@ -51,7 +54,10 @@ CMainMenuSettingDlg::CMainMenuSettingDlg(QWidget* pParent) : QDialog(pParent)
     connect(pDefault, &QPushButton::clicked, this, &CMainMenuSettingDlg::OnDefault);
     connect(pCancel, &QPushButton::clicked, this, &CMainMenuSettingDlg::reject);
 
-    OnInitDialog();
+    // The keyboard starts on the page tabs, as in a property sheet; room
+    // for all three tabs.
+    m_pSheet->setFocus();
+    resize(sizeHint().expandedTo(QSize(380, 320)));
 }
 
 CMainMenuSettingDlg::~CMainMenuSettingDlg() = default;
