@@ -3,8 +3,8 @@
 #include "shell_fixture.h"
 
 #include "db/db_globals.h"
-#include "editors/channels/record_list_ctrl.h"
 #include "editors/channels/velmora_view.h"
+#include "editors/common/record_list_ctrl.h"
 #include "editors/lnb_fav_options/lnb_view.h"
 #include "res/resource_ids.h"
 #include "shell/menu_bar.h"
@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -22,6 +23,8 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -161,7 +164,6 @@ TEST_F(ShellTest, NitEditWithoutDatabaseShowsTheEmptyScreen)
     auto* nit = qobject_cast<CPlaceholderView*>(Frame()->Screen());
     ASSERT_NE(nit, nullptr);
     EXPECT_EQ(nit->GetKind(), CPlaceholderView::Kind::Nit);
-    EXPECT_EQ(nit->m_nInitialUpdates, 1);
     EXPECT_EQ(Frame()->GetActiveView(), nit);
     EXPECT_EQ(Frame()->Splitter()->indexOf(nit), 1);
 
@@ -198,7 +200,7 @@ TEST_F(ShellTest, LnbEditWithDatabaseAndFileCloseOnThatScreen)
     EXPECT_EQ(m_ui.BoxTexts(),
               QStringList{QStringLiteral("Do you want to save the changed DB contents?")});
     EXPECT_EQ(g_db, nullptr);
-    EXPECT_EQ(Frame()->Screen(), lnb);
+    EXPECT_EQ(Frame()->Screen(), lnb);  // the screen stays, reloaded in place
     EXPECT_EQ(lnb->ListCtrl()->GetItemCount(), 0);
     EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("No Title - Zonteq Velmora 1.2.1"));
 }
@@ -206,12 +208,30 @@ TEST_F(ShellTest, LnbEditWithDatabaseAndFileCloseOnThatScreen)
 TEST_F(ShellTest, OpenReloadsEveryView)
 {
     const QString a = MakeDb("a.dat", SampleTarget::Veyra400);
+    const QString b = MakeDb("b.dat", SampleTarget::Veyra400);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(b).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DELETE FROM ChannelInfo WHERE ch_order > 5", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
     Start();
-    auto* screen = qobject_cast<CSplitterView*>(Frame()->Screen());
-    ASSERT_NE(screen, nullptr);
-    const int before = static_cast<CPlaceholderView*>(screen->Pane(2))->m_nInitialUpdates;
+    auto channelList = [this] {
+        auto* screen = qobject_cast<CSplitterView*>(Frame()->Screen());
+        auto* view = screen ? qobject_cast<CVelmoraView*>(screen->Pane(0)) : nullptr;
+        return view ? view->ListCtrl() : nullptr;
+    };
+    ASSERT_NE(channelList(), nullptr);
+    EXPECT_EQ(channelList()->GetItemCount(), 0);
+
+    // Each open shows the new file's channels, not the old ones plus new.
     ASSERT_NE(App()->OpenDocumentFile(a), nullptr);
-    EXPECT_EQ(static_cast<CPlaceholderView*>(screen->Pane(2))->m_nInitialUpdates, before + 1);
+    ASSERT_EQ(channelList()->GetItemCount(), 20);
+    EXPECT_EQ(channelList()->GetItemText(0, 1),
+              QString::fromLatin1(ChannelName(a, channelList()->GetItemData(0))));
+    ASSERT_NE(App()->OpenDocumentFile(b), nullptr);
+    EXPECT_EQ(channelList()->GetItemCount(), 5);
 }
 
 TEST_F(ShellTest, AboutBox)

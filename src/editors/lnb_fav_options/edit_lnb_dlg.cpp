@@ -1,6 +1,6 @@
 #include "editors/lnb_fav_options/edit_lnb_dlg.h"
 
-#include "editors/channels/record_list_ctrl.h"
+#include "editors/common/record_list_ctrl.h"
 #include "framework/message_boxes.h"
 #include "res/resource_ids.h"
 
@@ -58,28 +58,28 @@ long long LeadingNumber(const QString& strText)
 
 CEditLnbDlg::CEditLnbDlg(QWidget* pParent, LnbRecord* pRec) : QDialog(pParent), m_pRec(pRec)
 {
-    setObjectName(QStringLiteral("IDD_EDIT_LNB"));
+    setObjectName(VELMORA_OBJECT_NAME(IDD_EDIT_LNB));
     setWindowTitle(QStringLiteral("Edit LNB"));
 
-    m_pSatellite = MakeList(this, QStringLiteral("IDC_EDITLNB_SATELLITE"), {});
+    m_pSatellite = MakeList(this, VELMORA_OBJECT_NAME(IDC_EDITLNB_SATELLITE), {});
     m_pLnbType = MakeList(
-            this, QStringLiteral("IDC_EDITLNB_LNB_TYPE"),
+            this, VELMORA_OBJECT_NAME(IDC_EDITLNB_LNB_TYPE),
             {QStringLiteral("C_LNB"), QStringLiteral("KU_LNB"), QStringLiteral("UNIV_LNB")});
     m_pLocalFreq = new QLineEdit(this);
-    m_pLocalFreq->setObjectName(QStringLiteral("IDC_EDITLNB_LOCAL_FREQ"));
+    m_pLocalFreq->setObjectName(VELMORA_OBJECT_NAME(IDC_EDITLNB_LOCAL_FREQ));
     m_pLocalFreq->setMaxLength(kLocalFreqLimit);
     m_pLocalFreqHigh = new QLineEdit(this);
-    m_pLocalFreqHigh->setObjectName(QStringLiteral("IDC_EDITLNB_LOCAL_FREQ_HIGH"));
-    m_pDiseqc10 = MakeList(this, QStringLiteral("IDC_EDITLNB_DISEQC10"),
+    m_pLocalFreqHigh->setObjectName(VELMORA_OBJECT_NAME(IDC_EDITLNB_LOCAL_FREQ_HIGH));
+    m_pDiseqc10 = MakeList(this, VELMORA_OBJECT_NAME(IDC_EDITLNB_DISEQC10),
                            {QStringLiteral("NONE"), QStringLiteral("A"), QStringLiteral("B"),
                             QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("mini A"),
                             QStringLiteral("mini B")});
-    m_pDiseqc11 = MakeList(this, QStringLiteral("IDC_EDITLNB_DISEQC11"),
+    m_pDiseqc11 = MakeList(this, VELMORA_OBJECT_NAME(IDC_EDITLNB_DISEQC11),
                            {QStringLiteral("NONE"), QStringLiteral("A"), QStringLiteral("B"),
                             QStringLiteral("C"), QStringLiteral("D")});
-    m_pTone22k = MakeList(this, QStringLiteral("IDC_EDITLNB_TONE22K"),
+    m_pTone22k = MakeList(this, VELMORA_OBJECT_NAME(IDC_EDITLNB_TONE22K),
                           {QStringLiteral("OFF"), QStringLiteral("ON"), QStringLiteral("AUTO")});
-    m_pTpFreq = MakeList(this, QStringLiteral("IDC_EDITLNB_TP_FREQ"), {});
+    m_pTpFreq = MakeList(this, VELMORA_OBJECT_NAME(IDC_EDITLNB_TP_FREQ), {});
 
     auto* pGrid = new QGridLayout;
     int nRow = 0;
@@ -102,8 +102,8 @@ CEditLnbDlg::CEditLnbDlg(QWidget* pParent, LnbRecord* pRec) : QDialog(pParent), 
     addRow("TP Freq :", m_pTpFreq);
 
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    pButtons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("IDOK"));
-    pButtons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("IDCANCEL"));
+    pButtons->button(QDialogButtonBox::Ok)->setObjectName(VELMORA_OBJECT_NAME(IDOK));
+    pButtons->button(QDialogButtonBox::Cancel)->setObjectName(VELMORA_OBJECT_NAME(IDCANCEL));
     connect(pButtons, &QDialogButtonBox::accepted, this, &CEditLnbDlg::accept);
     connect(pButtons, &QDialogButtonBox::rejected, this, &CEditLnbDlg::reject);
 

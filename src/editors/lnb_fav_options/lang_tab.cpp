@@ -2,6 +2,7 @@
 
 #include "editors/lnb_fav_options/option_controls.h"
 #include "editors/lnb_fav_options/options_globals.h"
+#include "res/resource_ids.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -30,11 +31,12 @@ int IndexEntry(const QComboBox* pList, int nValue)
 
 CLangTab::CLangTab(QWidget* pParent) : COptionsPage(pParent)
 {
-    setObjectName(QStringLiteral("IDD_LANG_TAB"));
+    setObjectName(VELMORA_OBJECT_NAME(IDD_LANG_TAB));
     auto* pGroup = new QGroupBox(QStringLiteral("Select Languge"), this);
-    m_pMenuLanguage = options::MakeList(pGroup, "IDC_LANG_MENU", Languages());
-    m_pAudioLanguage = options::MakeList(pGroup, "IDC_LANG_AUDIO", Languages());
-    m_pSubtitleLanguage = options::MakeList(pGroup, "IDC_LANG_SUBTITLE", Languages());
+    m_pMenuLanguage = options::MakeList(pGroup, VELMORA_OBJECT_NAME(IDC_LANG_MENU), Languages());
+    m_pAudioLanguage = options::MakeList(pGroup, VELMORA_OBJECT_NAME(IDC_LANG_AUDIO), Languages());
+    m_pSubtitleLanguage =
+            options::MakeList(pGroup, VELMORA_OBJECT_NAME(IDC_LANG_SUBTITLE), Languages());
     auto* pGrid = new QGridLayout(pGroup);
     pGrid->addWidget(new QLabel(QStringLiteral("Menu Language "), pGroup), 0, 0);
     pGrid->addWidget(m_pMenuLanguage, 0, 1);

@@ -1,7 +1,8 @@
 #include "editors/lnb_fav_options/lnb_view.h"
 
 #include "db/db_globals.h"
-#include "editors/channels/record_list_ctrl.h"
+#include "db/db_transaction.h"
+#include "editors/common/record_list_ctrl.h"
 #include "editors/lnb_fav_options/edit_lnb_dlg.h"
 #include "editors/lnb_fav_options/switch_type_spin.h"
 #include "framework/document.h"
@@ -43,7 +44,7 @@ QString RangeMessage(int nLow, int nHigh)
 CLNBView::CLNBView(framework::Document* pDocument, QWidget* pParent)
     : framework::View(pDocument, pParent)
 {
-    setObjectName(QStringLiteral("IDD_LNB_FORM"));
+    setObjectName(VELMORA_OBJECT_NAME(IDD_LNB_FORM));
     setFocusPolicy(Qt::ClickFocus);
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSize(this->font().pointSize());
@@ -51,31 +52,31 @@ CLNBView::CLNBView(framework::Document* pDocument, QWidget* pParent)
 
     m_pGroup = new QGroupBox(QStringLiteral("LNB Setting"), this);
     m_pSeparated = new QRadioButton(QStringLiteral("Seperated"), m_pGroup);
-    m_pSeparated->setObjectName(QStringLiteral("IDC_LNB_SEPERATED"));
+    m_pSeparated->setObjectName(VELMORA_OBJECT_NAME(IDC_LNB_SEPERATED));
     m_pLoopThru = new QRadioButton(QStringLiteral("Loop Thru"), m_pGroup);
-    m_pLoopThru->setObjectName(QStringLiteral("IDC_LNB_LOOP_THRU"));
+    m_pLoopThru->setObjectName(VELMORA_OBJECT_NAME(IDC_LNB_LOOP_THRU));
     // Both may be clear (a file without LNB rows), so the view sets them.
     m_pSeparated->setAutoExclusive(false);
     m_pLoopThru->setAutoExclusive(false);
     m_pTuner1 = new QPushButton(QStringLiteral("Tuner1"), m_pGroup);
-    m_pTuner1->setObjectName(QStringLiteral("IDC_LNB_TUNER1"));
+    m_pTuner1->setObjectName(VELMORA_OBJECT_NAME(IDC_LNB_TUNER1));
     m_pTuner1->setFlat(true);
     m_pCopy = new QPushButton(QStringLiteral("=>"), m_pGroup);
-    m_pCopy->setObjectName(QStringLiteral("IDC_LNB_COPY"));
+    m_pCopy->setObjectName(VELMORA_OBJECT_NAME(IDC_LNB_COPY));
     m_pTuner2 = new QPushButton(QStringLiteral("Tuner2"), m_pGroup);
-    m_pTuner2->setObjectName(QStringLiteral("IDC_LNB_TUNER2"));
+    m_pTuner2->setObjectName(VELMORA_OBJECT_NAME(IDC_LNB_TUNER2));
     m_pTuner2->setFlat(true);
     m_pSwitchType = new CSwitchTypeSpin(m_pGroup);
-    m_pSwitchType->setObjectName(QStringLiteral("IDC_LNB_SWITCH_SPIN"));
-    m_pSwitchType->Edit()->setObjectName(QStringLiteral("IDC_LNB_SWITCH_TYPE"));
+    m_pSwitchType->setObjectName(VELMORA_OBJECT_NAME(IDC_LNB_SWITCH_SPIN));
+    m_pSwitchType->Edit()->setObjectName(VELMORA_OBJECT_NAME(IDC_LNB_SWITCH_TYPE));
     m_pSwitchType->setMinimumWidth(60);
     m_pList = new CRecordListCtrl(m_pGroup);
-    m_pList->setObjectName(QStringLiteral("IDC_LNB_LIST"));
+    m_pList->setObjectName(VELMORA_OBJECT_NAME(IDC_LNB_LIST));
     m_pList->setContextMenuPolicy(Qt::NoContextMenu);
     m_pList->installEventFilter(this);
     m_pList->viewport()->installEventFilter(this);
     m_pSave = new QPushButton(QStringLiteral("SAVE"), m_pGroup);
-    m_pSave->setObjectName(QStringLiteral("IDC_LNB_SAVE"));
+    m_pSave->setObjectName(VELMORA_OBJECT_NAME(IDC_LNB_SAVE));
 
     auto* pTop = new QHBoxLayout;
     pTop->addWidget(new QLabel(QStringLiteral("Connection :"), m_pGroup));
@@ -318,33 +319,34 @@ void CLNBView::OnSave()
 {
     if (!g_db)
         return;
-    if (m_nChanges != 0) {
-        // One transaction: the table is never left half written, and rows
-        // beyond the screen's 20 slots go back as they were read.
-        const bool bSaved = m_db.RunTransaction([this] {
-            if (m_db.DeleteAllLnbs() < 0)
-                return false;
-            for (int t = 0; t < kTuners; ++t) {
-                for (int s = 0; s < m_nCount[t]; ++s) {
-                    if (m_slots[t][s].valid != 0 && m_db.InsertLnb(m_slots[t][s]) < 0)
-                        return false;
-                }
-            }
-            for (const auto& rows : m_overflow) {
-                for (const LnbRecord& rec : rows) {
-                    if (m_db.InsertLnb(rec) < 0)
-                        return false;
-                }
-            }
-            return true;
-        });
-        if (!bSaved) {
-            framework::MessageBoxes::Show(kSaveFailedMessage, framework::MbButtons::Ok,
-                                          framework::MbIcon::Error);
-            return;
-        }
+    if (m_nChanges != 0 && !WriteSlots()) {
+        framework::MessageBoxes::Show(kSaveFailedMessage, framework::MbButtons::Ok,
+                                      framework::MbIcon::Error);
+        return;
     }
     g_bModified = 1;
+}
+
+bool CLNBView::WriteSlots()
+{
+    // One transaction: the table is never left half written, and rows
+    // beyond the screen's 20 slots go back as they were read.
+    CDbTransaction txn;
+    if (txn.Result() != 0 || m_db.DeleteAllLnbs() < 0)
+        return false;
+    for (int t = 0; t < kTuners; ++t) {
+        for (int s = 0; s < m_nCount[t]; ++s) {
+            if (m_slots[t][s].valid != 0 && m_db.InsertLnb(m_slots[t][s]) < 0)
+                return false;
+        }
+    }
+    for (const auto& rows : m_overflow) {
+        for (const LnbRecord& rec : rows) {
+            if (m_db.InsertLnb(rec) < 0)
+                return false;
+        }
+    }
+    return txn.Commit() == 0;
 }
 
 void CLNBView::OnClose()

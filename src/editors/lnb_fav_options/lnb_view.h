@@ -60,6 +60,8 @@ protected:
 private:
     void ShowTuner(int nTuner);
     void LoadTuner(int nTuner);
+    // DeleteAllLnbs and one InsertLnb per slot in use, all or nothing.
+    bool WriteSlots();
     // Reads the switch type from the edit; false (after telling the user)
     // when it holds no number. A number outside 0..20 is told and clamped.
     bool ReadSwitchType(int* pValue);

@@ -2,6 +2,7 @@
 
 #include "editors/lnb_fav_options/option_controls.h"
 #include "editors/lnb_fav_options/options_globals.h"
+#include "res/resource_ids.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,19 +22,19 @@ constexpr std::array<uint16_t, 7> kMaturityYears{0, 5, 8, 10, 13, 15, 18};
 
 CLockTab::CLockTab(QWidget* pParent) : COptionsPage(pParent)
 {
-    setObjectName(QStringLiteral("IDD_LOCK_TAB"));
-    m_pMaturity = options::MakeList(this, "IDC_LOCK_MATURITY",
+    setObjectName(VELMORA_OBJECT_NAME(IDD_LOCK_TAB));
+    m_pMaturity = options::MakeList(this, VELMORA_OBJECT_NAME(IDC_LOCK_MATURITY),
                                     {QStringLiteral("Off"), QStringLiteral("5 Years"),
                                      QStringLiteral("8 Years"), QStringLiteral("10 Years"),
                                      QStringLiteral("13 Years"), QStringLiteral("15 Years"),
                                      QStringLiteral("18 Years")});
     auto* pItems = new QGroupBox(QStringLiteral("Lock Items"), this);
-    m_pSystemLock =
-            options::MakeCheck(pItems, "IDC_LOCK_SYSTEM_LOCK", QStringLiteral("System Lock"));
-    m_pChannelLock =
-            options::MakeCheck(pItems, "IDC_LOCK_CHANNEL_LOCK", QStringLiteral("Channel Lock"));
-    m_pHideChannel =
-            options::MakeCheck(pItems, "IDC_LOCK_HIDE_CHANNEL", QStringLiteral("Hide Channel"));
+    m_pSystemLock = options::MakeCheck(pItems, VELMORA_OBJECT_NAME(IDC_LOCK_SYSTEM_LOCK),
+                                       QStringLiteral("System Lock"));
+    m_pChannelLock = options::MakeCheck(pItems, VELMORA_OBJECT_NAME(IDC_LOCK_CHANNEL_LOCK),
+                                        QStringLiteral("Channel Lock"));
+    m_pHideChannel = options::MakeCheck(pItems, VELMORA_OBJECT_NAME(IDC_LOCK_HIDE_CHANNEL),
+                                        QStringLiteral("Hide Channel"));
     auto* pItemsLayout = new QVBoxLayout(pItems);
     pItemsLayout->addWidget(m_pSystemLock);
     pItemsLayout->addWidget(m_pChannelLock);

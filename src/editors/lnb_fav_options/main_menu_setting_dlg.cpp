@@ -23,22 +23,22 @@ const QString kNoDefaults = QStringLiteral("DB has no default settings!");
 
 CMainMenuSettingDlg::CMainMenuSettingDlg(QWidget* pParent) : QDialog(pParent)
 {
-    setObjectName(QStringLiteral("IDD_MAIN_MENU_SETTING"));
+    setObjectName(VELMORA_OBJECT_NAME(IDD_MAIN_MENU_SETTING));
     setWindowTitle(QStringLiteral("Main Menu Setting"));
 
     m_pSheet = new QTabWidget(this);
-    m_pSheet->setObjectName(QStringLiteral("IDC_MMS_PAGE_FRAME"));
+    m_pSheet->setObjectName(VELMORA_OBJECT_NAME(IDC_MMS_PAGE_FRAME));
     // The pages before the buttons, so that Tab goes from the tabs through
     // the page's controls to OK, Default and Cancel.
     OnInitDialog();
     auto* pOk = new QPushButton(QStringLiteral("&OK"), this);
-    pOk->setObjectName(QStringLiteral("IDC_MMS_OK"));
+    pOk->setObjectName(VELMORA_OBJECT_NAME(IDC_MMS_OK));
     pOk->setDefault(true);
     auto* pDefault = new QPushButton(QStringLiteral("&Default"), this);
-    pDefault->setObjectName(QStringLiteral("IDC_MMS_DEFAULT"));
+    pDefault->setObjectName(VELMORA_OBJECT_NAME(IDC_MMS_DEFAULT));
     pDefault->setAutoDefault(false);
     auto* pCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    pCancel->setObjectName(QStringLiteral("IDCANCEL"));
+    pCancel->setObjectName(VELMORA_OBJECT_NAME(IDCANCEL));
     pCancel->setAutoDefault(false);
 
     auto* pButtons = new QHBoxLayout;

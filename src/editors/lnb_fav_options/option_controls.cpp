@@ -5,20 +5,20 @@
 
 namespace options {
 
-QComboBox* MakeList(QWidget* pParent, const char* pszId, const QStringList& entries)
+QComboBox* MakeList(QWidget* pParent, const QString& strId, const QStringList& entries)
 {
     auto* pList = new QComboBox(pParent);
-    pList->setObjectName(QString::fromLatin1(pszId));
+    pList->setObjectName(strId);
     pList->setEditable(false);
     pList->addItems(entries);
     pList->setCurrentIndex(-1);
     return pList;
 }
 
-QCheckBox* MakeCheck(QWidget* pParent, const char* pszId, const QString& strText)
+QCheckBox* MakeCheck(QWidget* pParent, const QString& strId, const QString& strText)
 {
     auto* pCheck = new QCheckBox(strText, pParent);
-    pCheck->setObjectName(QString::fromLatin1(pszId));
+    pCheck->setObjectName(strId);
     return pCheck;
 }
 

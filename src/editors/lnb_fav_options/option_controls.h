@@ -15,8 +15,8 @@ class QWidget;
 namespace options {
 
 // A drop-down list (not editable, unsorted) with its entries.
-QComboBox* MakeList(QWidget* pParent, const char* pszId, const QStringList& entries);
-QCheckBox* MakeCheck(QWidget* pParent, const char* pszId, const QString& strText);
+QComboBox* MakeList(QWidget* pParent, const QString& strId, const QStringList& entries);
+QCheckBox* MakeCheck(QWidget* pParent, const QString& strId, const QString& strText);
 
 // The entry whose value is nValue in a table of entry values; -1 for none.
 int IndexOfValue(std::span<const uint16_t> values, int nValue);

@@ -2,6 +2,7 @@
 
 #include "editors/lnb_fav_options/option_controls.h"
 #include "editors/lnb_fav_options/options_globals.h"
+#include "res/resource_ids.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,20 +36,24 @@ int IndexEntry(const QComboBox* pList, int nValue)
 
 CUserTab::CUserTab(QWidget* pParent) : COptionsPage(pParent)
 {
-    setObjectName(QStringLiteral("IDD_USER_TAB"));
+    setObjectName(VELMORA_OBJECT_NAME(IDD_USER_TAB));
     m_pAspectRatio = options::MakeList(
-            this, "IDC_USER_ASPECT_RATIO",
+            this, VELMORA_OBJECT_NAME(IDC_USER_ASPECT_RATIO),
             {QStringLiteral("4 : 3 PS"), QStringLiteral("16 : 9"), QStringLiteral("4 : 3 LB")});
-    m_pBannerTimeout = options::MakeList(this, "IDC_USER_BANNER_TIMEOUT", BannerEntries());
-    m_pBannerType = options::MakeList(this, "IDC_USER_BANNER_TYPE",
+    m_pBannerTimeout =
+            options::MakeList(this, VELMORA_OBJECT_NAME(IDC_USER_BANNER_TIMEOUT), BannerEntries());
+    m_pBannerType = options::MakeList(this, VELMORA_OBJECT_NAME(IDC_USER_BANNER_TYPE),
                                       {QStringLiteral("Normal"), QStringLiteral("Simple")});
-    m_pTimeshiftBuffer = options::MakeList(this, "IDC_USER_TIMESHIFT_BUFFER",
+    m_pTimeshiftBuffer = options::MakeList(this, VELMORA_OBJECT_NAME(IDC_USER_TIMESHIFT_BUFFER),
                                            {QStringLiteral("30 min"), QStringLiteral("60 min"),
                                             QStringLiteral("90 min"), QStringLiteral("120 min")});
     m_pTimeshiftBuffer->setEnabled(false);
-    m_pSubtitle = options::MakeCheck(this, "IDC_USER_SUBTITLE", QStringLiteral("Subtitle "));
-    m_pTimeshift = options::MakeCheck(this, "IDC_USER_TIMESHIFT", QStringLiteral("Timeshift"));
-    m_pHddFan = options::MakeCheck(this, "IDC_USER_HDD_FAN", QStringLiteral("HDD Fan On/Off"));
+    m_pSubtitle = options::MakeCheck(this, VELMORA_OBJECT_NAME(IDC_USER_SUBTITLE),
+                                     QStringLiteral("Subtitle "));
+    m_pTimeshift = options::MakeCheck(this, VELMORA_OBJECT_NAME(IDC_USER_TIMESHIFT),
+                                      QStringLiteral("Timeshift"));
+    m_pHddFan = options::MakeCheck(this, VELMORA_OBJECT_NAME(IDC_USER_HDD_FAN),
+                                   QStringLiteral("HDD Fan On/Off"));
 
     auto* pGrid = new QGridLayout;
     int nRow = 0;

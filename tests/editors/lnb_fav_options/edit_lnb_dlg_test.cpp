@@ -147,6 +147,11 @@ struct TypeDefaultCase {
     const char* pszHigh;  // 1013's text ("" when untouched)
 };
 
+void PrintTo(const TypeDefaultCase& c, std::ostream* pOut)
+{
+    *pOut << "type " << c.nType << " for " << c.nLo << "/" << c.nHigh;
+}
+
 class LnbTypeDefaultTest : public EditLnbDlgTest,
                            public ::testing::WithParamInterface<TypeDefaultCase> {};
 

@@ -1,7 +1,7 @@
 // The LNB screen: loading both tuners, the connection buttons, the switch
 // type with its range, "=>", editing and clearing slots, and Save, which
 // rewrites LNBInfo in one transaction only after a counted change.
-#include "editors/channels/record_list_ctrl.h"
+#include "editors/common/record_list_ctrl.h"
 #include "editors/lnb_fav_options/lnb_view.h"
 #include "lnb_options_fixture.h"
 #include "res/resource_ids.h"
