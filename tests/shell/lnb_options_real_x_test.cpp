@@ -90,13 +90,9 @@ protected:
         std::string error;
         ASSERT_TRUE(WriteSampleDb(QFile::encodeName(m_db).toStdString(), SampleDbOptions{}, &error))
                 << error;
-        m_main = StartProgram(m_db);
+        m_main = StartOn(m_db);
         ASSERT_FALSE(m_main.isEmpty()) << "no main window";
-        int nWidth = 0, nHeight = 0;
-        ASSERT_TRUE(WindowSize(m_main, &nWidth, &nHeight));
-        ClickAt(m_main, nWidth * 3 / 10, nHeight / 4);
-        ASSERT_TRUE(WaitFor([&] { return HasFocus(m_main); }))
-                << "the main window did not take the keyboard";
+        ClickChannelRow(m_main);
     }
 
     // Clicks navigation button n (0 Channel Edit ... 3 Setting).
@@ -113,19 +109,9 @@ protected:
     // Ends the program from the File menu; answers a save prompt with Yes.
     void Quit(bool bExpectPrompt)
     {
-        Keys({QStringLiteral("alt+f")});
-        ASSERT_TRUE(WaitFor([&] {
-            QStringList windows = Windows(QStringLiteral(".*"));
-            windows.removeAll(m_main);
-            return !windows.isEmpty();
-        })) << "no File menu";
-        Keys({QStringLiteral("x")});
-        if (bExpectPrompt) {
-            const QString prompt =
-                    WaitForFocusedWindow(QStringLiteral("^Zonteq Velmora 1\\.2\\.1$"));
-            ASSERT_FALSE(prompt.isEmpty()) << "no save prompt";
-            Keys({QStringLiteral("Return")});
-        }
+        ExitFromTheFileMenu(m_main);
+        if (bExpectPrompt)
+            ReturnOnTheBox();
         ASSERT_TRUE(m_program.waitForFinished(realx::kStepTimeoutMs)) << "the program did not end";
         EXPECT_EQ(m_program.exitCode(), 0);
     }

@@ -162,21 +162,60 @@ void RealXTest::Screenshot(const char* pszName, uint32_t window)
         std::cerr << "screenshot " << pszName << ": " << error.toStdString() << "\n";
 }
 
-QString RealXTest::StartProgram(const QString& file)
+QString RealXTest::StartOn(const QString& db)
 {
     m_program.setProcessEnvironment(m_env);
     m_program.setProcessChannelMode(QProcess::ForwardedChannels);
-    m_program.start(m_strProgram, {file});
-    if (!m_program.waitForStarted(kStepTimeoutMs))
-        return {};
-    const QString title = QRegularExpression::escape(QFileInfo(file).fileName()) +
-                          QStringLiteral(" - Zonteq Velmora 1\\.2\\.1$");
+    m_program.start(m_strProgram, {db});
+    EXPECT_TRUE(m_program.waitForStarted(kStepTimeoutMs));
     QString main;
+    const QString pattern = QRegularExpression::escape(QFileInfo(db).fileName()) +
+                            QStringLiteral(" - Zonteq Velmora 1\\.2\\.1$");
     WaitFor([&] {
-        main = Windows(QStringLiteral("^") + title).value(0);
+        main = Windows(QStringLiteral("^") + pattern).value(0);
         return !main.isEmpty() || m_program.state() != QProcess::Running;
     });
     return main;
+}
+
+void RealXTest::ClickChannelRow(const QString& main, int nRowEighths)
+{
+    int nWidth = 0, nHeight = 0;
+    ASSERT_TRUE(WindowSize(main, &nWidth, &nHeight));
+    ASSERT_GT(nWidth, 400);
+    ASSERT_GT(nHeight, 300);
+    ClickAt(main, nWidth * 3 / 10, nHeight * nRowEighths / 8);
+    ASSERT_TRUE(WaitFor([&] { return HasFocus(main); }))
+            << "the main window did not take the keyboard";
+}
+
+void RealXTest::ReturnOnTheBox()
+{
+    QString box;
+    ASSERT_TRUE(WaitFor([&] {
+        box = Windows(QStringLiteral("^Zonteq Velmora 1\\.2\\.1$")).value(0);
+        return !box.isEmpty() && HasFocus(box);
+    })) << "no box with the keyboard";
+    Keys({QStringLiteral("Return")});
+    ASSERT_TRUE(WaitFor(
+            [&] { return Windows(QStringLiteral("^Zonteq Velmora 1\\.2\\.1$")).isEmpty(); }));
+}
+
+void RealXTest::DeleteClickedChannel()
+{
+    Keys({QStringLiteral("Delete")});
+    ReturnOnTheBox();
+}
+
+void RealXTest::ExitFromTheFileMenu(const QString& main)
+{
+    Keys({QStringLiteral("alt+f")});
+    ASSERT_TRUE(WaitFor([&] {
+        QStringList windows = Windows(QStringLiteral(".*"));
+        windows.removeAll(main);
+        return !windows.isEmpty();
+    })) << "no File menu";
+    Keys({QStringLiteral("x")});
 }
 
 QString RealXTest::WaitForFocusedWindow(const QString& titlePattern)

@@ -53,9 +53,19 @@ protected:
     bool HasFocus(const QString& window);
     void Screenshot(const char* pszName, uint32_t window);
 
-    // Starts the program on a file and waits for its main window (titled
-    // after the file); the window's id, empty when it never came.
-    QString StartProgram(const QString& file);
+    // Starts the program on db and waits for its main window, titled after
+    // the file; its window id, empty when it never came.
+    QString StartOn(const QString& db);
+    // A click on a row of the channel list (left of the favourite panes,
+    // below the toolbar and the header), which gives the window the keyboard.
+    void ClickChannelRow(const QString& main, int nRowEighths = 2);
+    // The box captioned with the program's title gets the keyboard; Return
+    // answers its default button (Yes), and the box goes.
+    void ReturnOnTheBox();
+    // The row under the pointer deleted as a user does it: Delete, Return on Yes.
+    void DeleteClickedChannel();
+    // File > Exit from the keyboard.
+    void ExitFromTheFileMenu(const QString& main);
     // Waits for a window of the program whose title matches and that has
     // the keyboard; its id, empty when none came.
     QString WaitForFocusedWindow(const QString& titlePattern);
