@@ -41,6 +41,11 @@ public:
     void OnSetTarget(int nID);
     void OnSetDevice(int nID);
 
+    // Transfers and the serial port (velmora_doc_transfer.cpp).
+    void OnDbDownload();
+    void OnDbUpload();
+    void OnSerialSetting();
+
     int m_nTargetCmd = 0;   // command id of the active target
     int m_nDeviceCmd = 0;   // command id of the transmission device
     QString m_strWorkPath;  // working copy: m_strFilePath + ".bak"
@@ -48,6 +53,7 @@ public:
     CChannelDb m_db;
 
 private:
+    void MapTransferCommands();
     // Copies path over path + ".bak" and opens g_db on the copy; false
     // (with g_db null) when either fails.
     bool OpenWorkingCopy(const QString& path);
