@@ -4,8 +4,8 @@
 #include "framework/file_dialogs.h"
 #include "framework/message_boxes.h"
 #include "res/resource_ids.h"
-#include "transfer/dialogs/serial_threads_tmp.h"
-#include "transfer/dialogs/transfer_dialog_names.h"
+#include "transfer/serial_transfer.h"
+
 #include "transfer/usb_bulk_transfer.h"
 #include "transfer/usb_transfer_start.h"
 
@@ -29,24 +29,24 @@ using framework::MessageBoxes;
 CDownloadDlg::CDownloadDlg(QWidget* pParent, const QString& strDocPath)
     : CTransferDlg(pParent), m_strDocPath(strDocPath)
 {
-    setObjectName(TRANSFER_OBJECT_NAME(IDD_DOWNLOAD_DLG));
+    setObjectName(VELMORA_OBJECT_NAME(IDD_DOWNLOAD_DLG));
     setWindowTitle(QStringLiteral("Download to Target"));
     // Without an open database there is nothing else to send.
     m_bFromFile = strDocPath.isEmpty();
 
     m_pFromFile = new QCheckBox(QStringLiteral("Download from file(&D)"), this);
-    m_pFromFile->setObjectName(TRANSFER_OBJECT_NAME(IDC_DOWN_FROM_FILE));
+    m_pFromFile->setObjectName(VELMORA_OBJECT_NAME(IDC_DOWN_FROM_FILE));
     m_pFromFile->setChecked(m_bFromFile);
     connect(m_pFromFile, &QCheckBox::clicked, this, &CDownloadDlg::OnFromFile);
 
     m_pLocalGroup = new QGroupBox(QStringLiteral("Local file"), this);
-    m_pLocalGroup->setObjectName(TRANSFER_OBJECT_NAME(IDC_DOWN_LOCAL_GROUP));
+    m_pLocalGroup->setObjectName(VELMORA_OBJECT_NAME(IDC_DOWN_LOCAL_GROUP));
     m_pPath = new QLineEdit(m_pLocalGroup);
-    m_pPath->setObjectName(TRANSFER_OBJECT_NAME(IDC_DOWN_FILE_PATH));
+    m_pPath->setObjectName(VELMORA_OBJECT_NAME(IDC_DOWN_FILE_PATH));
     m_pPath->setReadOnly(true);  // only File(&F) sets the path
     m_pPath->setMinimumWidth(320);
     m_pFileButton = new QPushButton(QStringLiteral("File(&F)"), m_pLocalGroup);
-    m_pFileButton->setObjectName(TRANSFER_OBJECT_NAME(IDC_DOWN_FILE_BUTTON));
+    m_pFileButton->setObjectName(VELMORA_OBJECT_NAME(IDC_DOWN_FILE_BUTTON));
     m_pFileButton->setAutoDefault(false);
     connect(m_pFileButton, &QPushButton::clicked, this, &CDownloadDlg::OnFile);
     auto* pGroupLayout = new QHBoxLayout(m_pLocalGroup);
@@ -54,16 +54,16 @@ CDownloadDlg::CDownloadDlg(QWidget* pParent, const QString& strDocPath)
     pGroupLayout->addWidget(m_pFileButton);
 
     m_pProgress = new QProgressBar(this);
-    m_pProgress->setObjectName(TRANSFER_OBJECT_NAME(IDC_DOWN_PROGRESS));
+    m_pProgress->setObjectName(VELMORA_OBJECT_NAME(IDC_DOWN_PROGRESS));
     m_pProgress->setRange(0, 100);
     m_pProgress->setValue(0);
 
     m_pStart = new QPushButton(QStringLiteral("Start(&S)"), this);
-    m_pStart->setObjectName(TRANSFER_OBJECT_NAME(IDC_DOWN_START));
+    m_pStart->setObjectName(VELMORA_OBJECT_NAME(IDC_DOWN_START));
     m_pStart->setDefault(true);
     connect(m_pStart, &QPushButton::clicked, this, &CDownloadDlg::OnStart);
     auto* pCancel = new QPushButton(QStringLiteral("Cancel(&C)"), this);
-    pCancel->setObjectName(TRANSFER_OBJECT_NAME(IDCANCEL));
+    pCancel->setObjectName(VELMORA_OBJECT_NAME(IDCANCEL));
     pCancel->setAutoDefault(false);
     connect(pCancel, &QPushButton::clicked, this, &CDownloadDlg::reject);
 

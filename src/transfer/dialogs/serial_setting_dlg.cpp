@@ -2,7 +2,7 @@
 
 #include "framework/profile.h"
 #include "res/resource_ids.h"
-#include "transfer/dialogs/transfer_dialog_names.h"
+
 #include "transfer/serial_port.h"
 
 #include <QComboBox>
@@ -21,13 +21,13 @@ constexpr const char* kPortEntry = "SerialPort";
 
 CSerialSettingDlg::CSerialSettingDlg(QWidget* pParent) : QDialog(pParent)
 {
-    setObjectName(TRANSFER_OBJECT_NAME(IDD_SERIAL_SETTING));
+    setObjectName(VELMORA_OBJECT_NAME(IDD_SERIAL_SETTING));
     setWindowTitle(QStringLiteral("Serial Setting"));
 
     m_pPort = new QComboBox(this);
-    m_pPort->setObjectName(TRANSFER_OBJECT_NAME(IDC_SERIAL_PORT));
+    m_pPort->setObjectName(VELMORA_OBJECT_NAME(IDC_SERIAL_PORT));
     m_pBaud = new QComboBox(this);
-    m_pBaud->setObjectName(TRANSFER_OBJECT_NAME(IDC_SERIAL_BAUD));
+    m_pBaud->setObjectName(VELMORA_OBJECT_NAME(IDC_SERIAL_BAUD));
 
     QStringList ports = AvailablePorts();
     const QString current = QString::fromStdString(GetSerialPortName());
@@ -44,8 +44,8 @@ CSerialSettingDlg::CSerialSettingDlg(QWidget* pParent) : QDialog(pParent)
     pForm->addRow(QStringLiteral("Baud Rate :"), m_pBaud);
 
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    pButtons->button(QDialogButtonBox::Ok)->setObjectName(TRANSFER_OBJECT_NAME(IDOK));
-    pButtons->button(QDialogButtonBox::Cancel)->setObjectName(TRANSFER_OBJECT_NAME(IDCANCEL));
+    pButtons->button(QDialogButtonBox::Ok)->setObjectName(VELMORA_OBJECT_NAME(IDOK));
+    pButtons->button(QDialogButtonBox::Cancel)->setObjectName(VELMORA_OBJECT_NAME(IDCANCEL));
     connect(pButtons, &QDialogButtonBox::accepted, this, &CSerialSettingDlg::accept);
     connect(pButtons, &QDialogButtonBox::rejected, this, &CSerialSettingDlg::reject);
 

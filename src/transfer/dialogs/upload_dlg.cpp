@@ -4,8 +4,8 @@
 #include "framework/file_dialogs.h"
 #include "framework/message_boxes.h"
 #include "res/resource_ids.h"
-#include "transfer/dialogs/serial_threads_tmp.h"
-#include "transfer/dialogs/transfer_dialog_names.h"
+#include "transfer/serial_transfer.h"
+
 #include "transfer/upload_target.h"
 #include "transfer/usb_bulk_transfer.h"
 #include "transfer/usb_transfer_start.h"
@@ -28,48 +28,36 @@ using framework::MbButtons;
 using framework::MbIcon;
 using framework::MessageBoxes;
 
-namespace {
-
-// The reserved target is removed again when nothing was written into it.
-void RemoveIfEmpty(const std::string& strPath)
-{
-    const QString path = QFile::decodeName(strPath.c_str());
-    if (QFileInfo(path).exists() && QFileInfo(path).size() == 0)
-        QFile::remove(path);
-}
-
-}  // namespace
-
 CUploadDlg::CUploadDlg(QWidget* pParent, char* pszResult)
     : CTransferDlg(pParent), m_pszResult(pszResult)
 {
-    setObjectName(TRANSFER_OBJECT_NAME(IDD_UPLOAD_DLG));
+    setObjectName(VELMORA_OBJECT_NAME(IDD_UPLOAD_DLG));
     setWindowTitle(QStringLiteral("Upload from Target"));
 
     m_pFolder = new QLineEdit(this);
-    m_pFolder->setObjectName(TRANSFER_OBJECT_NAME(IDC_UP_FOLDER));
+    m_pFolder->setObjectName(VELMORA_OBJECT_NAME(IDC_UP_FOLDER));
     m_pFolder->setMinimumWidth(320);
     auto* pBrowse = new QPushButton(QStringLiteral("Browse(&B)"), this);
-    pBrowse->setObjectName(TRANSFER_OBJECT_NAME(IDC_UP_BROWSE));
+    pBrowse->setObjectName(VELMORA_OBJECT_NAME(IDC_UP_BROWSE));
     pBrowse->setAutoDefault(false);
     connect(pBrowse, &QPushButton::clicked, this, &CUploadDlg::OnBrowse);
 
     m_pOpenAfter = new QCheckBox(QStringLiteral("Open Upload DB file(&O)"), this);
-    m_pOpenAfter->setObjectName(TRANSFER_OBJECT_NAME(IDC_UP_OPEN_AFTER));
+    m_pOpenAfter->setObjectName(VELMORA_OBJECT_NAME(IDC_UP_OPEN_AFTER));
     m_pOpenAfter->setChecked(m_bOpenAfter);
     connect(m_pOpenAfter, &QCheckBox::clicked, this, &CUploadDlg::OnOpenAfter);
 
     m_pProgress = new QProgressBar(this);
-    m_pProgress->setObjectName(TRANSFER_OBJECT_NAME(IDC_UP_PROGRESS));
+    m_pProgress->setObjectName(VELMORA_OBJECT_NAME(IDC_UP_PROGRESS));
     m_pProgress->setRange(0, 100);
     m_pProgress->setValue(0);
 
     m_pStart = new QPushButton(QStringLiteral("Start(&S)"), this);
-    m_pStart->setObjectName(TRANSFER_OBJECT_NAME(IDC_UP_START));
+    m_pStart->setObjectName(VELMORA_OBJECT_NAME(IDC_UP_START));
     m_pStart->setDefault(true);
     connect(m_pStart, &QPushButton::clicked, this, &CUploadDlg::OnStart);
     auto* pCancel = new QPushButton(QStringLiteral("Cancel(&C)"), this);
-    pCancel->setObjectName(TRANSFER_OBJECT_NAME(IDCANCEL));
+    pCancel->setObjectName(VELMORA_OBJECT_NAME(IDCANCEL));
     pCancel->setAutoDefault(false);
     connect(pCancel, &QPushButton::clicked, this, &CUploadDlg::reject);
 
@@ -130,8 +118,8 @@ void CUploadDlg::FinishUpload()
     bool bOpen;
     {
         std::lock_guard lock(m_mutex);
-        // The serial receiver names the file it wrote; set on this same
-        // worker thread just before.
+        // The serial worker names the file it wrote, on this same thread
+        // just before.
         if (!m_strWritten.empty())
             m_strFilePath = QFile::decodeName(m_strWritten.c_str());
         bOpen = m_bOpenAfter && !IsCancelled();
@@ -174,7 +162,7 @@ void CUploadDlg::OnStart()
     // The document takes the fetched file's path in a buffer of fixed size:
     // a path that would not fit is refused here, never cut.
     if (strTarget.size() >= static_cast<size_t>(kUploadResultLen)) {
-        RemoveIfEmpty(strTarget);
+        ReleaseUploadTarget(strTarget);
         Message(QStringLiteral("The path of the file to fetch is too long (%1 characters; at most "
                                "%2):\n%3\nChoose a folder with a shorter path.")
                         .arg(strTarget.size())
@@ -183,13 +171,14 @@ void CUploadDlg::OnStart()
         return;
     }
     SetWrittenPath(strTarget);
+    m_strWritten = strTarget;
     m_strFileName = QFileInfo(m_strFilePath).fileName();
     m_pProgress->setValue(0);
 
     if (g_nDevice == kDeviceUsb) {
         auto job = std::make_shared<UsbUploadJob>();
         if (!UsbPrepareUpload(*this, strTarget, *job)) {
-            RemoveIfEmpty(strTarget);
+            ReleaseUploadTarget(strTarget);
             return;
         }
         ClearCancel();
@@ -197,6 +186,5 @@ void CUploadDlg::OnStart()
         return;
     }
     ClearCancel();
-    m_strWritten.clear();
-    StartWorker([this, strTarget] { SerialUploadThread(*this, strTarget, &m_strWritten); });
+    StartWorker([this] { SerialUploadThread(*this, m_strWritten); });
 }

@@ -359,7 +359,7 @@ TEST_F(TransferDialogTest, UsbDownloadMovesTheProgressBarAndKeepsTheInterfaceRes
     EXPECT_FALSE(Child<QPushButton>(dlg, "IDC_DOWN_START")->isEnabled());
     ASSERT_TRUE(WaitEnded(dlg));
     ticker.stop();
-    EXPECT_EQ(dlg.result(), IDOK);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(ReadBytes(StbDir() / "edit_db.dat"), bytes);
     EXPECT_GE(values.size(), 3u);
     EXPECT_EQ(pProgress->value(), 100);
@@ -383,7 +383,7 @@ TEST_F(TransferDialogTest, UsbUploadFillsTheResultBuffer)
     m_ui.AnswerBox(IDOK);
     Click(dlg, "IDC_UP_START");
     ASSERT_TRUE(WaitEnded(dlg));
-    EXPECT_EQ(dlg.result(), IDOK);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(QString::fromLocal8Bit(szResult), QDir::cleanPath(Work("db1.dat")));
     EXPECT_EQ(ReadBytes(WorkDir() / "db1.dat"), bytes);
 }
@@ -407,7 +407,7 @@ TEST_F(TransferDialogTest, CancelDuringAUsbUploadWaitsForTheWorkerAndLeavesNoFil
         GTEST_SKIP() << "the transfer ended before Cancel could be pressed";
     Click(dlg, "IDCANCEL");
     ASSERT_TRUE(WaitEnded(dlg));
-    EXPECT_EQ(dlg.result(), IDCANCEL);
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
     EXPECT_EQ(szResult[0], '\0');
     EXPECT_TRUE(QDir(Work("")).entryList(QDir::Files).isEmpty())
             << QDir(Work("")).entryList(QDir::Files).join(",").toStdString();
