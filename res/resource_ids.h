@@ -179,3 +179,21 @@ constexpr int IDD_LANG_TAB = 154;  // "Language "
 constexpr int IDC_LANG_MENU = 1030;
 constexpr int IDC_LANG_AUDIO = 1026;
 constexpr int IDC_LANG_SUBTITLE = 1025;
+
+// --- Transfer dialogs -------------------------------------------------------------
+constexpr int IDD_UPLOAD_DLG = 159;         // "Upload from Target"
+constexpr int IDD_DOWNLOAD_DLG = 160;       // "Download to Target"
+constexpr int IDD_SERIAL_SETTING = 189;     // "Serial Setting"
+constexpr int IDC_DOWN_FROM_FILE = 1011;    // "Download from file(&D)"
+constexpr int IDC_DOWN_LOCAL_GROUP = 1018;  // "Local file"
+constexpr int IDC_DOWN_FILE_PATH = 1007;    // path edit
+constexpr int IDC_DOWN_FILE_BUTTON = 1016;  // "File(&F)"
+constexpr int IDC_DOWN_PROGRESS = 1012;     // under "Download Progress"
+constexpr int IDC_DOWN_START = 1014;        // "Start(&S)"
+constexpr int IDC_UP_FOLDER = 1013;         // folder edit under "Local directory"
+constexpr int IDC_UP_BROWSE = 1005;         // "Browse(&B)"
+constexpr int IDC_UP_OPEN_AFTER = 1008;     // "Open Upload DB file(&O)"
+constexpr int IDC_UP_PROGRESS = 1001;       // under "Upload Progress"
+constexpr int IDC_UP_START = 1009;          // "Start(&S)"
+constexpr int IDC_SERIAL_PORT = 1022;       // "Serial Port :"
+constexpr int IDC_SERIAL_BAUD = 1024;       // "Baud Rate :"
