@@ -1,5 +1,6 @@
 #include "shell/main_frame.h"
 
+#include "editors/channels/nit_view.h"
 #include "framework/document.h"
 #include "framework/message_boxes.h"
 #include "res/resource_ids.h"
@@ -225,10 +226,10 @@ void CMainFrame::SwitchView(int n)
     case 0:
         view = new CSplitterView(doc);
         break;
-    // Placeholders until the editors' views land: CNITView and CLNBView.
     case 1:
-        view = new CPlaceholderView(doc, nullptr, CPlaceholderView::Kind::Nit);
+        view = new CNITView(doc);
         break;
+    // Placeholder until the LNB view lands: CLNBView.
     case 2:
         view = new CPlaceholderView(doc, nullptr, CPlaceholderView::Kind::Lnb);
         break;
