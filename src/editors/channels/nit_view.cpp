@@ -189,6 +189,9 @@ bool CNITView::eventFilter(QObject* pWatched, QEvent* pEvent)
 
 bool CNITView::HandleListKey(int nList, int nKey)
 {
+    // The rows stay as they are while satellites are being dragged.
+    if (m_bDragging && (nKey == Qt::Key_Delete || nKey == Qt::Key_Space))
+        return true;
     if (nKey == Qt::Key_Delete) {
         DeleteSelectedRecords(nList);
         return true;
