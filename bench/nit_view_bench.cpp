@@ -10,7 +10,7 @@
 
 #include "db/db_globals.h"
 #include "editors/channels/nit_view.h"
-#include "editors/channels/record_list_ctrl.h"
+#include "editors/common/record_list_ctrl.h"
 #include "framework/document.h"
 #include "sample_db.h"
 

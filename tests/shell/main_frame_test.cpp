@@ -4,8 +4,8 @@
 
 #include "db/db_globals.h"
 #include "editors/channels/nit_view.h"
-#include "editors/channels/record_list_ctrl.h"
 #include "editors/channels/velmora_view.h"
+#include "editors/common/record_list_ctrl.h"
 #include "res/resource_ids.h"
 #include "shell/menu_bar.h"
 #include "shell/placeholder_view.h"
@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -22,6 +23,8 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -196,19 +199,37 @@ TEST_F(ShellTest, LnbEditWithDatabaseAndFileCloseOnThatScreen)
     EXPECT_EQ(m_ui.BoxTexts(),
               QStringList{QStringLiteral("Do you want to save the changed DB contents?")});
     EXPECT_EQ(g_db, nullptr);
-    EXPECT_EQ(lnb->m_nInitialUpdates, 2);
+    EXPECT_EQ(Frame()->Screen(), lnb);  // the screen stays, reloaded in place
     EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("No Title - Zonteq Velmora 1.2.1"));
 }
 
 TEST_F(ShellTest, OpenReloadsEveryView)
 {
     const QString a = MakeDb("a.dat", SampleTarget::Veyra400);
+    const QString b = MakeDb("b.dat", SampleTarget::Veyra400);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(b).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DELETE FROM ChannelInfo WHERE ch_order > 5", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
     Start();
-    auto* screen = qobject_cast<CSplitterView*>(Frame()->Screen());
-    ASSERT_NE(screen, nullptr);
-    const int before = static_cast<CPlaceholderView*>(screen->Pane(2))->m_nInitialUpdates;
+    auto channelList = [this] {
+        auto* screen = qobject_cast<CSplitterView*>(Frame()->Screen());
+        auto* view = screen ? qobject_cast<CVelmoraView*>(screen->Pane(0)) : nullptr;
+        return view ? view->ListCtrl() : nullptr;
+    };
+    ASSERT_NE(channelList(), nullptr);
+    EXPECT_EQ(channelList()->GetItemCount(), 0);
+
+    // Each open shows the new file's channels, not the old ones plus new.
     ASSERT_NE(App()->OpenDocumentFile(a), nullptr);
-    EXPECT_EQ(static_cast<CPlaceholderView*>(screen->Pane(2))->m_nInitialUpdates, before + 1);
+    ASSERT_EQ(channelList()->GetItemCount(), 20);
+    EXPECT_EQ(channelList()->GetItemText(0, 1),
+              QString::fromLatin1(ChannelName(a, channelList()->GetItemData(0))));
+    ASSERT_NE(App()->OpenDocumentFile(b), nullptr);
+    EXPECT_EQ(channelList()->GetItemCount(), 5);
 }
 
 TEST_F(ShellTest, AboutBox)

@@ -1,7 +1,6 @@
 #include "editors/channels/edit_nit_dlg.h"
 
-#include "editors/channels/channel_ids.h"
-#include "editors/channels/decimal_text.h"
+#include "editors/common/decimal_text.h"
 #include "framework/message_boxes.h"
 #include "res/resource_ids.h"
 
@@ -97,7 +96,7 @@ void CEditNitDlg::accept()
         framework::MessageBoxes::Show(kFillText);
         return;
     }
-    const int nFreq = channels::ParseDecimal(strFreq);
+    const int nFreq = editors::ParseDecimal(strFreq);
     if (nFreq < 0 || nFreq > kMaxFreqMhz) {
         framework::MessageBoxes::Show(kFreqRangeText);
         return;
@@ -108,7 +107,7 @@ void CEditNitDlg::accept()
     // list left without a choice keeps the stored code.
     TpRecord rec = m_rec;
     rec.frequency = nFreq * 1000;
-    rec.symbol_rate = channels::ParseDecimal(strSymbolRate);
+    rec.symbol_rate = editors::ParseDecimal(strSymbolRate);
     if (m_pFec->currentIndex() >= 0)
         rec.fec = m_pFec->currentIndex() + 1;
     if (m_pPolarity->currentIndex() >= 0)

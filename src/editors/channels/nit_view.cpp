@@ -1,12 +1,12 @@
 #include "editors/channels/nit_view.h"
 
 #include "db/db_globals.h"
+#include "db/db_transaction.h"
 #include "db/records.h"
-#include "editors/channels/channel_ids.h"
-#include "editors/channels/decimal_text.h"
 #include "editors/channels/edit_nit_dlg.h"
 #include "editors/channels/edit_sat_dlg.h"
-#include "editors/channels/record_list_ctrl.h"
+#include "editors/common/decimal_text.h"
+#include "editors/common/record_list_ctrl.h"
 #include "framework/document.h"
 #include "framework/message_boxes.h"
 #include "framework/popup_menu.h"
@@ -424,24 +424,31 @@ void CNITView::DeleteSelectedRecords(int nList)
                                       framework::MbIcon::Question) != IDYES)
         return;
 
+    // All selected records go in one transaction; the rows leave the list
+    // only once it is committed, so after a failure the list still shows
+    // what the file holds.
     framework::WaitCursor wait;
+    CDbTransaction txn;
+    bool bDeleted = txn.Result() == 0;
+    for (size_t i = 0; bDeleted && i < ids.size(); ++i) {
+        const auto nId = static_cast<uint16_t>(ids[i]);
+        bDeleted = (nList == kSatelliteList ? m_db.DeleteSatellite(nId) : m_db.DeleteTp(nId)) >= 0;
+    }
+    if (!bDeleted || txn.Commit() != 0) {
+        txn.Rollback();
+        wait.Restore();
+        framework::MessageBoxes::Show(kDeleteFailed);
+        return;
+    }
     for (int nId : ids) {
-        const int nResult = nList == kSatelliteList
-                                    ? m_db.DeleteSatellite(static_cast<uint16_t>(nId))
-                                    : m_db.DeleteTp(static_cast<uint16_t>(nId));
-        if (nResult < 0) {
-            wait.Restore();
-            framework::MessageBoxes::Show(kDeleteFailed);
-            return;
-        }
-        g_bModified = 1;
-        if (framework::Document* pDoc = GetDocument())
-            pDoc->UpdateAllViews(this, 0);
         pList->DeleteItem(RowOfData(*pList, nId));
         // The transponders of a deleted satellite are gone with it.
         if (nList == kSatelliteList && nId == m_nTpSatId)
             ClearTransponders();
     }
+    g_bModified = 1;
+    if (framework::Document* pDoc = GetDocument())
+        pDoc->UpdateAllViews(this, 0);
 }
 
 // ------------------------------------------------------------ satellite drag
@@ -680,7 +687,7 @@ bool CNITView::WriteSatelliteOrder(const std::vector<int>& order)
     std::vector<int> current;
     std::unordered_map<int, int> rowOf;  // satellite id -> row it holds now
     for (int r = 0; r < nCount; ++r) {
-        seqs.push_back(channels::ParseDecimal(m_pSatList->GetItemText(r, 0)));
+        seqs.push_back(editors::ParseDecimal(m_pSatList->GetItemText(r, 0)));
         current.push_back(m_pSatList->GetItemData(r));
         rowOf[current.back()] = r;
     }

@@ -4,7 +4,7 @@
 
 #include "channels_fixture.h"
 #include "editors/channels/nit_view.h"
-#include "editors/channels/record_list_ctrl.h"
+#include "editors/common/record_list_ctrl.h"
 #include "res/resource_ids.h"
 
 #include <QTest>

@@ -359,29 +359,54 @@ TEST_F(NitViewTest, NoTransponderIsAddedWithoutASatellite)
     EXPECT_EQ(g_bModified, 0);
 }
 
-TEST_F(NitViewTest, FailedDeleteStopsWithAMessageAndTheListsMatchTheFile)
+TEST_F(NitViewTest, AFailedDeleteDeletesNoneOfTheSelectedRecords)
 {
-    OpenSample(SampleTarget::Veyra400, WithChannels(30));
+    OpenSample(SampleTarget::Veyra400, WithChannels(60));
     MakeView();
-    ClickSat(RowOf(Sats(), 1));
-    const int nFailing = Tps().GetItemData(1);
-    Sql("CREATE TRIGGER refuse_tp_delete BEFORE DELETE ON NITInfo WHEN OLD.NIT_ID = " +
-        std::to_string(nFailing) + " BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    Tps().SetRowSelected(0, true);
-    Tps().SetRowSelected(1, true);
-    Tps().SetRowSelected(2, true);
-    m_ui.AnswerBox(IDYES);
-    Key(Tps(), -1, Qt::Key_Delete);
-    EXPECT_EQ(m_ui.BoxTexts(), (QStringList{kDeleteQuestion, "Delete process is failed"}));
-    EXPECT_NE(RowOf(Tps(), nFailing), -1);
-    std::vector<int> shown;
-    for (int t = 0; t < Tps().GetItemCount(); ++t)
-        shown.push_back(Tps().GetItemData(t));
-    std::vector<int> stored;
-    for (const auto& row : Rows("SELECT NIT_ID FROM NITInfo WHERE SAT_ID = 1 ORDER BY rowid"))
-        stored.push_back(std::stoi(row[0]));
-    EXPECT_EQ(shown, stored);
-    EXPECT_EQ(sqlite3_get_autocommit(g_db), 1);
+    struct Case {
+        int list;
+        int failing;  // row whose record cannot be deleted
+        const char* table;
+        const char* key;
+    };
+    for (const Case& c : {Case{CNITView::kTpList, 2, "NITInfo", "NIT_ID"},
+                          Case{CNITView::kSatelliteList, 2, "SATInfo", "SAT_ID"}}) {
+        SCOPED_TRACE(c.table);
+        ClickSat(RowOf(Sats(), 1));
+        CRecordListCtrl& list = c.list == CNITView::kTpList ? Tps() : Sats();
+        ASSERT_GT(list.GetItemCount(), 2);
+        const int nFailing = list.GetItemData(c.failing);
+        Sql(std::string("CREATE TRIGGER refuse_delete BEFORE DELETE ON ") + c.table + " WHEN OLD." +
+            c.key + " = " + std::to_string(nFailing) +
+            " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        std::vector<int> shown;
+        for (int r = 0; r < list.GetItemCount(); ++r)
+            shown.push_back(list.GetItemData(r));
+        const auto nit = Table("NITInfo");
+        const auto channels = Table("ChannelInfo");
+        const auto lnbs = Table("LNBInfo");
+        const auto sats = Table("SATInfo");
+        g_bModified = 0;
+        m_ui.Clear();
+        list.clearSelection();
+        for (int r = 0; r <= c.failing; ++r)
+            list.SetRowSelected(r, true);
+        m_ui.AnswerBox(IDYES);
+        Key(list, -1, Qt::Key_Delete);
+
+        EXPECT_EQ(m_ui.BoxTexts(), (QStringList{kDeleteQuestion, "Delete process is failed"}));
+        std::vector<int> after;
+        for (int r = 0; r < list.GetItemCount(); ++r)
+            after.push_back(list.GetItemData(r));
+        EXPECT_EQ(after, shown);
+        EXPECT_EQ(Table("SATInfo"), sats);
+        EXPECT_EQ(Table("NITInfo"), nit);
+        EXPECT_EQ(Table("ChannelInfo"), channels);
+        EXPECT_EQ(Table("LNBInfo"), lnbs);
+        EXPECT_EQ(g_bModified, 0);
+        EXPECT_EQ(sqlite3_get_autocommit(g_db), 1);
+        Sql("DROP TRIGGER refuse_delete");
+    }
 }
 
 }  // namespace
