@@ -129,7 +129,7 @@ TEST_F(NitRealXTest, DragTheFirstSatelliteOntoTheThirdAndSave)
     ASSERT_GE(expected.size(), 4u);
     std::swap(expected[0], expected[2]);
 
-    const QString main = StartProgram(db);
+    const QString main = StartOn(db);
     ASSERT_FALSE(main.isEmpty()) << "no main window";
     const uint32_t nMain = main.toUInt();
 
@@ -170,13 +170,7 @@ TEST_F(NitRealXTest, DragTheFirstSatelliteOntoTheThirdAndSave)
     Screenshot("after_drop.png", nMain);
 
     // File > Exit; nothing is unsaved, so nothing holds the program up.
-    Keys({QStringLiteral("alt+f")});
-    ASSERT_TRUE(WaitFor([&] {
-        QStringList windows = Windows(QStringLiteral(".*"));
-        windows.removeAll(main);
-        return !windows.isEmpty();
-    })) << "no File menu";
-    Keys({QStringLiteral("x")});
+    ExitFromTheFileMenu(main);
     ASSERT_TRUE(m_program.waitForFinished(realx::kStepTimeoutMs)) << "the program did not end";
     EXPECT_EQ(m_program.exitCode(), 0);
 

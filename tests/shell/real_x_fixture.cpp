@@ -109,21 +109,62 @@ void RealXTest::TearDown()
     }
 }
 
-QString RealXTest::StartProgram(const QString& dbPath)
+QString RealXTest::StartOn(const QString& db)
 {
     m_program.setProcessEnvironment(m_env);
     m_program.setProcessChannelMode(QProcess::ForwardedChannels);
-    m_program.start(m_strProgram, {dbPath});
-    if (!m_program.waitForStarted(realx::kStepTimeoutMs))
-        return QString();
-    const QString title = QRegularExpression::escape(QFileInfo(dbPath).fileName()) +
-                          QStringLiteral(" - Zonteq Velmora 1\\.2\\.1");
+    m_program.start(m_strProgram, {db});
+    EXPECT_TRUE(m_program.waitForStarted(realx::kStepTimeoutMs));
     QString main;
+    const QString pattern = QRegularExpression::escape(QFileInfo(db).fileName()) +
+                            QStringLiteral(" - Zonteq Velmora 1\\.2\\.1$");
     realx::WaitFor([&] {
-        main = Windows(QLatin1Char('^') + title + QLatin1Char('$')).value(0);
+        main = Windows(QStringLiteral("^") + pattern).value(0);
         return !main.isEmpty() || m_program.state() != QProcess::Running;
     });
     return main;
+}
+
+void RealXTest::ClickChannelRow(const QString& main, int nRowEighths)
+{
+    const QRect geometry = WindowGeometry(main);
+    ASSERT_GT(geometry.width(), 400);
+    ASSERT_GT(geometry.height(), 300);
+    ASSERT_TRUE(Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), main,
+                     QString::number(geometry.width() * 3 / 10),
+                     QString::number(geometry.height() * nRowEighths / 8), QStringLiteral("click"),
+                     QStringLiteral("1")}));
+    ASSERT_TRUE(realx::WaitFor([&] { return HasFocus(main); }))
+            << "the main window did not take the keyboard";
+}
+
+void RealXTest::ReturnOnTheBox()
+{
+    QString box;
+    ASSERT_TRUE(realx::WaitFor([&] {
+        box = Windows(QStringLiteral("^Zonteq Velmora 1\\.2\\.1$")).value(0);
+        return !box.isEmpty() && HasFocus(box);
+    })) << "no box with the keyboard";
+    Keys({QStringLiteral("Return")});
+    ASSERT_TRUE(realx::WaitFor(
+            [&] { return Windows(QStringLiteral("^Zonteq Velmora 1\\.2\\.1$")).isEmpty(); }));
+}
+
+void RealXTest::DeleteClickedChannel()
+{
+    Keys({QStringLiteral("Delete")});
+    ReturnOnTheBox();
+}
+
+void RealXTest::ExitFromTheFileMenu(const QString& main)
+{
+    Keys({QStringLiteral("alt+f")});
+    ASSERT_TRUE(realx::WaitFor([&] {
+        QStringList windows = Windows(QStringLiteral(".*"));
+        windows.removeAll(main);
+        return !windows.isEmpty();
+    })) << "no File menu";
+    Keys({QStringLiteral("x")});
 }
 
 QRect RealXTest::WindowGeometry(const QString& window)

@@ -48,9 +48,19 @@ protected:
 
     QString Path(const char* pszName) const { return m_dir.filePath(QString::fromLatin1(pszName)); }
 
-    // Starts the program on a file and waits for its main window, titled
-    // after the file; its X window id, or empty when it never came.
-    QString StartProgram(const QString& dbPath);
+    // Starts the program on db and waits for its main window, titled after
+    // the file; its window id, or empty when it never came.
+    QString StartOn(const QString& db);
+    // A click on a row of the channel list (left of the favourite panes,
+    // below the toolbar and the header), which gives the window the keyboard.
+    void ClickChannelRow(const QString& main, int nRowEighths = 2);
+    // The box captioned with the program's title gets the keyboard; Return
+    // answers its default button (Yes), and the box goes.
+    void ReturnOnTheBox();
+    // The row under the pointer deleted as a user does it: Delete, Return on Yes.
+    void DeleteClickedChannel();
+    // File > Exit from the keyboard.
+    void ExitFromTheFileMenu(const QString& main);
     // The geometry of a window (from xdotool), empty when unknown.
     QRect WindowGeometry(const QString& window);
 
