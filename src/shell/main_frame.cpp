@@ -1,12 +1,12 @@
 #include "shell/main_frame.h"
 
 #include "editors/channels/nit_view.h"
+#include "editors/lnb_fav_options/lnb_view.h"
 #include "framework/document.h"
 #include "framework/message_boxes.h"
 #include "res/resource_ids.h"
 #include "shell/artwork.h"
 #include "shell/menu_bar.h"
-#include "shell/placeholder_view.h"
 #include "shell/splitter_view.h"
 
 #include <QAction>
@@ -227,9 +227,8 @@ void CMainFrame::SwitchView(int n)
     case 1:
         view = new CNITView(doc);
         break;
-    // Placeholder until the LNB view lands: CLNBView.
     case 2:
-        view = new CPlaceholderView(doc, nullptr, CPlaceholderView::Kind::Lnb);
+        view = new CLNBView(doc);
         break;
     default:
         return;

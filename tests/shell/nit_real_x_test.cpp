@@ -136,14 +136,13 @@ TEST_F(NitRealXTest, DragTheFirstSatelliteOntoTheThirdAndSave)
     // "NIT Edit" on the navigation bar.
     std::optional<QPoint> button;
     ASSERT_TRUE(WaitFor([&] {
-        button = NitEditButton(Grab(nMain));
+        button = NitEditButton(Grab(main));
         return button.has_value();
     })) << "no navigation bar";
-    ASSERT_TRUE(Mouse(main, {QString::number(button->x()), QString::number(button->y()),
-                             QStringLiteral("click"), QStringLiteral("1")}));
+    ClickAt(main, button->x(), button->y());
     std::optional<SatRows> rows;
     ASSERT_TRUE(WaitFor([&] {
-        rows = SatelliteRows(Grab(nMain));
+        rows = SatelliteRows(Grab(main));
         return rows.has_value();
     })) << "no satellite list";
     ASSERT_TRUE(WaitFor([&] { return HasFocus(main); })) << "the window has no keyboard";

@@ -15,6 +15,7 @@
 
 namespace realx {
 
+// Every row of a query, each as its column texts joined by '|'.
 Rows Query(const QString& path, const char* pszSql)
 {
     Rows rows;
@@ -64,6 +65,9 @@ bool WaitFor(const std::function<bool()>& done, int nTimeoutMs)
 
 }  // namespace realx
 
+using realx::kStepTimeoutMs;
+using realx::WaitFor;
+
 void RealXTest::SetUp()
 {
     ASSERT_TRUE(m_dir.isValid());
@@ -87,8 +91,8 @@ void RealXTest::SetUp()
     QDir().mkpath(Path("runtime"));
     QFile::setPermissions(Path("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Path("runtime"));
-    // The X platform plugin runs system code the offscreen one never
-    // does; the sanitizer build lets it off where it is not at fault.
+    // The X platform plugin runs system code the offscreen one never does;
+    // the sanitizer build lets it off where it is not at fault.
     if (m_env.contains(QStringLiteral("ASAN_OPTIONS")))
         m_env.insert(QStringLiteral("ASAN_OPTIONS"),
                      m_env.value(QStringLiteral("ASAN_OPTIONS")) +
@@ -109,82 +113,9 @@ void RealXTest::TearDown()
     }
 }
 
-QString RealXTest::StartOn(const QString& db)
+QString RealXTest::Path(const char* pszName) const
 {
-    m_program.setProcessEnvironment(m_env);
-    m_program.setProcessChannelMode(QProcess::ForwardedChannels);
-    m_program.start(m_strProgram, {db});
-    EXPECT_TRUE(m_program.waitForStarted(realx::kStepTimeoutMs));
-    QString main;
-    const QString pattern = QRegularExpression::escape(QFileInfo(db).fileName()) +
-                            QStringLiteral(" - Zonteq Velmora 1\\.2\\.1$");
-    realx::WaitFor([&] {
-        main = Windows(QStringLiteral("^") + pattern).value(0);
-        return !main.isEmpty() || m_program.state() != QProcess::Running;
-    });
-    return main;
-}
-
-void RealXTest::ClickChannelRow(const QString& main, int nRowEighths)
-{
-    const QRect geometry = WindowGeometry(main);
-    ASSERT_GT(geometry.width(), 400);
-    ASSERT_GT(geometry.height(), 300);
-    ASSERT_TRUE(Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), main,
-                     QString::number(geometry.width() * 3 / 10),
-                     QString::number(geometry.height() * nRowEighths / 8), QStringLiteral("click"),
-                     QStringLiteral("1")}));
-    ASSERT_TRUE(realx::WaitFor([&] { return HasFocus(main); }))
-            << "the main window did not take the keyboard";
-}
-
-void RealXTest::ReturnOnTheBox()
-{
-    QString box;
-    ASSERT_TRUE(realx::WaitFor([&] {
-        box = Windows(QStringLiteral("^Zonteq Velmora 1\\.2\\.1$")).value(0);
-        return !box.isEmpty() && HasFocus(box);
-    })) << "no box with the keyboard";
-    Keys({QStringLiteral("Return")});
-    ASSERT_TRUE(realx::WaitFor(
-            [&] { return Windows(QStringLiteral("^Zonteq Velmora 1\\.2\\.1$")).isEmpty(); }));
-}
-
-void RealXTest::DeleteClickedChannel()
-{
-    Keys({QStringLiteral("Delete")});
-    ReturnOnTheBox();
-}
-
-void RealXTest::ExitFromTheFileMenu(const QString& main)
-{
-    Keys({QStringLiteral("alt+f")});
-    ASSERT_TRUE(realx::WaitFor([&] {
-        QStringList windows = Windows(QStringLiteral(".*"));
-        windows.removeAll(main);
-        return !windows.isEmpty();
-    })) << "no File menu";
-    Keys({QStringLiteral("x")});
-}
-
-QRect RealXTest::WindowGeometry(const QString& window)
-{
-    const auto geometry =
-            Xdo({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
-    if (!geometry)
-        return QRect();
-    QRect rect;
-    for (const QString& line : geometry->split(u'\n')) {
-        if (line.startsWith(QStringLiteral("X=")))
-            rect.moveLeft(line.mid(2).toInt());
-        else if (line.startsWith(QStringLiteral("Y=")))
-            rect.moveTop(line.mid(2).toInt());
-        else if (line.startsWith(QStringLiteral("WIDTH=")))
-            rect.setWidth(line.mid(6).toInt());
-        else if (line.startsWith(QStringLiteral("HEIGHT=")))
-            rect.setHeight(line.mid(7).toInt());
-    }
-    return rect;
+    return m_dir.filePath(QString::fromLatin1(pszName));
 }
 
 std::optional<QString> RealXTest::Xdo(const QStringList& args, int nTimeoutMs)
@@ -231,11 +162,104 @@ void RealXTest::Screenshot(const char* pszName, uint32_t window)
         std::cerr << "screenshot " << pszName << ": " << error.toStdString() << "\n";
 }
 
-QImage RealXTest::Grab(uint32_t window)
+QString RealXTest::StartOn(const QString& db)
+{
+    m_program.setProcessEnvironment(m_env);
+    m_program.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_program.start(m_strProgram, {db});
+    EXPECT_TRUE(m_program.waitForStarted(kStepTimeoutMs));
+    QString main;
+    const QString pattern = QRegularExpression::escape(QFileInfo(db).fileName()) +
+                            QStringLiteral(" - Zonteq Velmora 1\\.2\\.1$");
+    WaitFor([&] {
+        main = Windows(QStringLiteral("^") + pattern).value(0);
+        return !main.isEmpty() || m_program.state() != QProcess::Running;
+    });
+    return main;
+}
+
+void RealXTest::ClickChannelRow(const QString& main, int nRowEighths)
+{
+    int nWidth = 0, nHeight = 0;
+    ASSERT_TRUE(WindowSize(main, &nWidth, &nHeight));
+    ASSERT_GT(nWidth, 400);
+    ASSERT_GT(nHeight, 300);
+    ClickAt(main, nWidth * 3 / 10, nHeight * nRowEighths / 8);
+    ASSERT_TRUE(WaitFor([&] { return HasFocus(main); }))
+            << "the main window did not take the keyboard";
+}
+
+void RealXTest::ReturnOnTheBox()
+{
+    QString box;
+    ASSERT_TRUE(WaitFor([&] {
+        box = Windows(QStringLiteral("^Zonteq Velmora 1\\.2\\.1$")).value(0);
+        return !box.isEmpty() && HasFocus(box);
+    })) << "no box with the keyboard";
+    Keys({QStringLiteral("Return")});
+    ASSERT_TRUE(WaitFor(
+            [&] { return Windows(QStringLiteral("^Zonteq Velmora 1\\.2\\.1$")).isEmpty(); }));
+}
+
+void RealXTest::DeleteClickedChannel()
+{
+    Keys({QStringLiteral("Delete")});
+    ReturnOnTheBox();
+}
+
+void RealXTest::ExitFromTheFileMenu(const QString& main)
+{
+    Keys({QStringLiteral("alt+f")});
+    ASSERT_TRUE(WaitFor([&] {
+        QStringList windows = Windows(QStringLiteral(".*"));
+        windows.removeAll(main);
+        return !windows.isEmpty();
+    })) << "no File menu";
+    Keys({QStringLiteral("x")});
+}
+
+QString RealXTest::WaitForFocusedWindow(const QString& titlePattern)
+{
+    QString window;
+    WaitFor([&] {
+        window = Windows(titlePattern).value(0);
+        return !window.isEmpty() && HasFocus(window);
+    });
+    return HasFocus(window) ? window : QString();
+}
+
+bool RealXTest::WindowSize(const QString& window, int* pWidth, int* pHeight)
+{
+    const auto geometry =
+            Xdo({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+    if (!geometry)
+        return false;
+    for (const QString& line : geometry->split(u'\n')) {
+        if (line.startsWith(QStringLiteral("WIDTH=")))
+            *pWidth = line.mid(6).toInt();
+        if (line.startsWith(QStringLiteral("HEIGHT=")))
+            *pHeight = line.mid(7).toInt();
+    }
+    return true;
+}
+
+QImage RealXTest::Grab(const QString& window)
 {
     const QString path = Path("grab.png");
     QString error;
-    if (!m_x.SaveScreenshot(path, window, &error))
-        return QImage();
-    return QImage(path);
+    if (!m_x.SaveScreenshot(path, window.toUInt(), &error))
+        return {};
+    return QImage(path).convertToFormat(QImage::Format_RGB32);
+}
+
+void RealXTest::ClickAt(const QString& window, int x, int y, int nClicks)
+{
+    QStringList args{
+            QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+            QString::number(x),          QString::number(y),         QStringLiteral("click")};
+    if (nClicks > 1)
+        args << QStringLiteral("--repeat") << QString::number(nClicks) << QStringLiteral("--delay")
+             << QStringLiteral("80");
+    args << QStringLiteral("1");
+    ASSERT_TRUE(Xdo(args)) << "click at " << x << "," << y;
 }

@@ -3,12 +3,13 @@
 // Ctrl+A, presses Delete, confirms, saves with Ctrl+S and quits from the File
 // menu. The saved file then holds no listed channel and nothing that hung on
 // one, and still holds the receiver's channels above the editor's range.
-// VELMORA_KEEP_TEST_DIR=1 keeps main_window.png to look at.
+// VELMORA_KEEP_TEST_DIR=1 keeps the test's folder, to look at main_window.png.
 #include "real_x_fixture.h"
 #include "sample_db.h"
 
 #include <QFile>
-#include <QFileInfo>
+#include <QString>
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <iterator>
