@@ -130,6 +130,22 @@ constexpr int IDC_SELNIT_SATELLITE_LIST = 1040;  // "Satellites"
 constexpr int IDD_NIT_FORM = 173;
 constexpr int IDC_SAT_LIST = 1008;
 constexpr int IDC_TP_LIST = 1009;
+// Drag timers of the satellite list: scroll one row up / down every 33 ms.
+constexpr int ID_TIMER_SCROLL_UP = 1;
+constexpr int ID_TIMER_SCROLL_DOWN = 3;
+
+// "Edit Sattelite" (template 166).
+constexpr int IDD_EDIT_SAT = 166;
+constexpr int IDC_EDITSAT_NAME = 1010;        // "Name :", 15 characters
+constexpr int IDC_EDITSAT_HEMISPHERE = 1011;  // "Position :", "EAST" / "WEST"
+constexpr int IDC_EDITSAT_POSITION = 1014;    // degrees with one decimal, 5 characters
+
+// "Edit NIT" (template 164), in the group box "TP information".
+constexpr int IDD_EDIT_NIT = 164;
+constexpr int IDC_EDITNIT_FREQ = 1012;        // "Freq [MHz] :"
+constexpr int IDC_EDITNIT_POLARITY = 1013;    // "Polarity :", "Vertical" / "Horizontal"
+constexpr int IDC_EDITNIT_FEC = 1014;         // "FEC :", "1/2" ... "7/8"
+constexpr int IDC_EDITNIT_SYMBOLRATE = 1026;  // "Symbolrate :"
 
 // --- LNB screen -----------------------------------------------------------------
 constexpr int IDD_LNB_FORM = 171;
