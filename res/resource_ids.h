@@ -5,8 +5,19 @@
 //
 // Every widget that stands for one of these ids carries the constant's name
 // as its objectName ("ID_FILE_OPEN", "IDC_LNB_EDIT", ...), so tests and
-// accessibility tools find it. Editors append their own control ids in the
-// section of their screen.
+// accessibility tools find it. There is one way to give it that name, the
+// macros below; editors append their own control ids in the section of their
+// screen.
+//
+//   w->setObjectName(VELMORA_OBJECT_NAME(IDC_SAT_LIST));   // "IDC_SAT_LIST"
+//   AddCommand(VELMORA_ID(ID_FILE_OPEN), ...);             // id and its name
+//
+// The left operand of the comma makes the compiler check that the argument is
+// a declared constant, so a name cannot drift from its id. VELMORA_OBJECT_NAME
+// needs <QString> where it is used; this header itself stays free of Qt.
+#define VELMORA_ID_NAME(id) (static_cast<void>(id), #id)
+#define VELMORA_OBJECT_NAME(id) QString::fromLatin1(VELMORA_ID_NAME(id))
+#define VELMORA_ID(id) (id), VELMORA_ID_NAME(id)
 
 // --- Standard dialog results and control ids ---------------------------------
 constexpr int IDOK = 1;
@@ -92,6 +103,29 @@ constexpr int IDC_FAVGRP_TREE = 1020;
 constexpr int IDB_SORT_DOWN = 183;
 constexpr int IDB_SORT_UP = 184;
 
+// Edit Channel dialog.
+constexpr int IDD_EDIT_CHANNEL = 169;        // "Edit Channel"
+constexpr int IDC_EDITCH_SAT_NAME = 1000;    // "SAT Name :", display only
+constexpr int IDC_EDITCH_NIT_INFO = 1001;    // "NIT Info" button
+constexpr int IDC_EDITCH_NAME = 1002;        // "CH Name :"
+constexpr int IDC_EDITCH_TV = 1003;          // radio "TV"
+constexpr int IDC_EDITCH_RADIO = 1004;       // radio "Radio"
+constexpr int IDC_EDITCH_SERVICE_ID = 1005;  // "Service ID :"
+constexpr int IDC_EDITCH_PROVIDER = 1023;    // "Provider :"
+constexpr int IDC_EDITCH_VPID = 1027;        // "V-Pid :"
+constexpr int IDC_EDITCH_APID = 1028;        // "A-Pid :"
+constexpr int IDC_EDITCH_PCR_PID = 1029;     // "PCR-PID :"
+constexpr int IDC_EDITCH_LOCKED = 1032;      // "Locked(L)"
+constexpr int IDC_EDITCH_HIDE = 1033;        // "Hide(H)"
+constexpr int IDC_EDITCH_SCRAMBLED = 1034;   // "Scrambled(S)"
+constexpr int IDC_EDITCH_CH_NO = 1035;       // "CH No :", display only
+constexpr int IDC_EDITCH_PMT_PID = 1036;     // "PMT-Pid :"
+
+// Select NIT dialog.
+constexpr int IDD_SELECT_NIT = 170;              // "Select NIT"
+constexpr int IDC_SELNIT_TP_LIST = 1039;         // "TP List"
+constexpr int IDC_SELNIT_SATELLITE_LIST = 1040;  // "Satellites"
+
 // --- Satellite and transponder screen -----------------------------------------
 constexpr int IDD_NIT_FORM = 173;
 constexpr int IDC_SAT_LIST = 1008;
@@ -99,3 +133,49 @@ constexpr int IDC_TP_LIST = 1009;
 
 // --- LNB screen -----------------------------------------------------------------
 constexpr int IDD_LNB_FORM = 171;
+constexpr int IDC_LNB_SEPERATED = 1037;    // radio "Seperated"
+constexpr int IDC_LNB_LOOP_THRU = 1038;    // radio "Loop Thru"
+constexpr int IDC_LNB_TUNER1 = 1016;       // "Tuner1"
+constexpr int IDC_LNB_COPY = 1030;         // "=>": Tuner1's slots to Tuner2
+constexpr int IDC_LNB_TUNER2 = 1015;       // "Tuner2"
+constexpr int IDC_LNB_SWITCH_TYPE = 1023;  // switch type edit, digits only
+constexpr int IDC_LNB_SWITCH_SPIN = 1032;  // its spin control, 0..20
+constexpr int IDC_LNB_LIST = 1017;         // the slot list
+constexpr int IDC_LNB_SAVE = 1021;         // "SAVE"
+
+// "Edit LNB" dialog.
+constexpr int IDD_EDIT_LNB = 165;
+constexpr int IDC_EDITLNB_SATELLITE = 1027;
+constexpr int IDC_EDITLNB_LNB_TYPE = 1018;
+constexpr int IDC_EDITLNB_LOCAL_FREQ = 1012;
+constexpr int IDC_EDITLNB_LOCAL_FREQ_HIGH = 1013;  // shown for UNIV_LNB only
+constexpr int IDC_EDITLNB_DISEQC10 = 1025;
+constexpr int IDC_EDITLNB_DISEQC11 = 1024;
+constexpr int IDC_EDITLNB_TONE22K = 1028;
+constexpr int IDC_EDITLNB_TP_FREQ = 1029;
+
+// --- Receiver options: "Main Menu Setting" and its three pages ------------------
+constexpr int IDD_MAIN_MENU_SETTING = 148;
+constexpr int IDC_MMS_PAGE_FRAME = 1026;  // the rectangle the pages fill
+constexpr int IDC_MMS_OK = 3;             // "&OK"
+constexpr int IDC_MMS_DEFAULT = 1023;     // "&Default"
+
+constexpr int IDD_USER_TAB = 149;  // "User's Setting"
+constexpr int IDC_USER_ASPECT_RATIO = 1027;
+constexpr int IDC_USER_BANNER_TIMEOUT = 1023;
+constexpr int IDC_USER_BANNER_TYPE = 1024;
+constexpr int IDC_USER_TIMESHIFT_BUFFER = 1022;
+constexpr int IDC_USER_SUBTITLE = 1028;
+constexpr int IDC_USER_TIMESHIFT = 1029;
+constexpr int IDC_USER_HDD_FAN = 1033;
+
+constexpr int IDD_LOCK_TAB = 152;  // "Lock Control"
+constexpr int IDC_LOCK_MATURITY = 1029;
+constexpr int IDC_LOCK_SYSTEM_LOCK = 1032;
+constexpr int IDC_LOCK_CHANNEL_LOCK = 1033;
+constexpr int IDC_LOCK_HIDE_CHANNEL = 1034;
+
+constexpr int IDD_LANG_TAB = 154;  // "Language "
+constexpr int IDC_LANG_MENU = 1030;
+constexpr int IDC_LANG_AUDIO = 1026;
+constexpr int IDC_LANG_SUBTITLE = 1025;

@@ -1,18 +1,19 @@
 #include "reset_db_globals.h"
 
 #include "db/db_globals.h"
-
-#include <sqlite3.h>
+#include "db/working_copy.h"
 
 void ResetDbGlobals()
 {
-    if (g_db) {
-        sqlite3_close(g_db);
-        g_db = nullptr;
-    }
-    g_bModified = 0;
-    g_bChannelSdt = 1;
-    g_nTarget = kTargetNone;
-    g_pszExpectedRevision = kRevisionUnknown;
-    g_nDevice = kDeviceNone;
+    CloseWorkingDb();
+    g_bModified = kStartModified;
+    g_bChannelSdt = kStartChannelSdt;
+    SetActiveTarget(kStartTarget.nTarget);
+    g_nDevice = kStartDevice;
+}
+
+void SelectTestTarget(int nTarget)
+{
+    const TargetInfo& info = SetActiveTarget(nTarget);
+    g_bChannelSdt = ChannelSdtForRevision(info.pszRevision);
 }

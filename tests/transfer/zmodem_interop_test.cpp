@@ -181,9 +181,8 @@ TEST_F(ZmodemInteropTest, CancelledUploadEndsAndLeavesTheShellUsable)
     EXPECT_EQ(transfer.Out(), "");
 
     EXPECT_TRUE(shell.WaitUsable(kEventWaitMs));
-    // Only the empty file the upload chose; no partial data anywhere.
-    EXPECT_EQ(Listing(PcDir()), std::set<std::string>{"db.dat"});
-    EXPECT_EQ(fs::file_size(PcDir() / "db.dat"), 0u);
+    // No partial data anywhere, and the name reserved at Start is given back.
+    EXPECT_EQ(Listing(PcDir()), std::set<std::string>{});
 }
 
 TEST_F(ZmodemInteropTest, ReceiverWithoutDbDatFailsCleanly)
@@ -196,8 +195,7 @@ TEST_F(ZmodemInteropTest, ReceiverWithoutDbDatFailsCleanly)
     EXPECT_EQ(transfer.ExitCode(), 1);
     EXPECT_TRUE(Contains(transfer.Err(), "DB serial upload is Failed!\n")) << transfer.Err();
     EXPECT_EQ(transfer.Out(), "");
-    EXPECT_EQ(Listing(PcDir()), std::set<std::string>{"db.dat"});
-    EXPECT_EQ(fs::file_size(PcDir() / "db.dat"), 0u);
+    EXPECT_EQ(Listing(PcDir()), std::set<std::string>{});
 }
 
 TEST_F(ZmodemInteropTest, PortThatDoesNotExist)
@@ -270,8 +268,7 @@ TEST_P(ZmodemFaultTest, NoisyLineNeverYieldsAWrongFileReportedAsSuccess)
         EXPECT_FALSE(Contains(transfer->Err(), strDone));
         if (!c.bDownload) {
             EXPECT_EQ(transfer->Out(), "");
-            EXPECT_EQ(Listing(PcDir()), std::set<std::string>{"db.dat"});
-            EXPECT_EQ(fs::file_size(PcDir() / "db.dat"), 0u);
+            EXPECT_EQ(Listing(PcDir()), std::set<std::string>{});
         }
     }
     std::printf("%s at %g: %s after %llu damaged bytes\n", c.bDownload ? "download" : "upload",

@@ -1,17 +1,15 @@
 #include "sample_db.h"
 
 #include "db/db_globals.h"
+#include "fileio/replacement_file.h"
 
 #include <sqlite3.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <initializer_list>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -316,8 +314,7 @@ bool CheckOptions(const SampleDbOptions& o, std::string* pError)
         *pError = psz;
         return false;
     };
-    if (o.target != SampleTarget::Corvid200 && o.target != SampleTarget::Veyra300 &&
-        o.target != SampleTarget::Veyra400) {
+    if (TargetInfoOf(static_cast<int>(o.target)).nTarget == kTargetNone) {
         return fail("unknown target");
     }
     if (o.channels < 0 || o.channels >= kChannelIdBound) {
@@ -806,48 +803,6 @@ private:
     std::vector<std::pair<int, int>> m_scrambled;  // channel id, CA system
 };
 
-// A new, empty file beside strPath that no one else is using.
-bool CreateTempBeside(const std::string& strPath, std::string* pTemp, std::string* pError)
-{
-    std::string::size_type nSlash = strPath.rfind('/');
-    std::string strDir =
-            nSlash == std::string::npos ? std::string() : strPath.substr(0, nSlash + 1);
-    std::string strBase = nSlash == std::string::npos ? strPath : strPath.substr(nSlash + 1);
-    static unsigned s_nCounter = 0;
-    for (int nTry = 0; nTry < 100; ++nTry) {
-        char szSuffix[64];
-        std::snprintf(szSuffix, sizeof szSuffix, ".tmp-%ld-%u", static_cast<long>(getpid()),
-                      s_nCounter++);
-        std::string strTemp = strDir + "." + strBase + szSuffix;
-        int fd = ::open(strTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            *pTemp = strTemp;
-            return true;
-        }
-        if (errno != EEXIST) {
-            *pError = strTemp + ": " + std::strerror(errno);
-            return false;
-        }
-    }
-    *pError = strPath + ": no free temporary name";
-    return false;
-}
-
-bool SyncFile(const std::string& strPath, std::string* pError)
-{
-    int fd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) {
-        *pError = strPath + ": " + std::strerror(errno);
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        return false;
-    }
-    ::close(fd);
-    return true;
-}
-
 // Counts the rows of a table; -1 when the table cannot be read.
 long long CountRows(sqlite3* pDb, const char* pszTable)
 {
@@ -897,36 +852,19 @@ std::string Printable(const unsigned char* psz)
 
 const char* SampleTargetName(SampleTarget target)
 {
-    switch (target) {
-    case SampleTarget::Corvid200:
-        return "Corvid200";
-    case SampleTarget::Veyra300:
-        return "Veyra300";
-    case SampleTarget::Veyra400:
-        return "Veyra400";
-    }
-    return "Unknown";
+    return TargetInfoOf(static_cast<int>(target)).pszName;
 }
 
 const char* SampleTargetRevision(SampleTarget target)
 {
-    switch (target) {
-    case SampleTarget::Corvid200:
-        return kRevisionCorvid200;
-    case SampleTarget::Veyra300:
-        return kRevisionVeyra300;
-    case SampleTarget::Veyra400:
-        return kRevisionVeyra400;
-    }
-    return kRevisionUnknown;
+    return TargetInfoOf(static_cast<int>(target)).pszRevision;
 }
 
 bool SampleTargetFromName(const std::string& strName, SampleTarget* pTarget)
 {
-    for (SampleTarget t :
-         {SampleTarget::Corvid200, SampleTarget::Veyra300, SampleTarget::Veyra400}) {
-        if (strName == SampleTargetName(t)) {
-            *pTarget = t;
+    for (const TargetInfo& info : kTargets) {
+        if (info.nTarget != kTargetNone && strName == info.pszName) {
+            *pTarget = static_cast<SampleTarget>(info.nTarget);
             return true;
         }
     }
@@ -935,12 +873,12 @@ bool SampleTargetFromName(const std::string& strName, SampleTarget* pTarget)
 
 int SampleChannelColumns(SampleTarget target)
 {
-    return target == SampleTarget::Veyra300 ? 19 : 20;
+    return TargetInfoOf(static_cast<int>(target)).nChannelColumns;
 }
 
 int SampleOptionColumns(SampleTarget target)
 {
-    return target == SampleTarget::Veyra400 ? 26 : 24;
+    return TargetInfoOf(static_cast<int>(target)).nOptionColumns;
 }
 
 bool WriteSampleDb(const std::string& strPath, const SampleDbOptions& options, std::string* pError)
@@ -950,10 +888,12 @@ bool WriteSampleDb(const std::string& strPath, const SampleDbOptions& options, s
     if (!CheckOptions(options, &strError)) {
         return false;
     }
-    std::string strTemp;
-    if (!CreateTempBeside(strPath, &strTemp, &strError)) {
+    CReplacementFile file;
+    if (!file.Open(strPath)) {
+        strError = strPath + ": " + std::strerror(file.LastError());
         return false;
     }
+    const std::string strTemp = file.TempPath();
     bool bOk = false;
     {
         Database db;
@@ -968,15 +908,9 @@ bool WriteSampleDb(const std::string& strPath, const SampleDbOptions& options, s
             bOk = false;
         }
     }
-    if (bOk) {
-        bOk = SyncFile(strTemp, &strError);
-    }
-    if (bOk && std::rename(strTemp.c_str(), strPath.c_str()) != 0) {
-        strError = strPath + ": " + std::strerror(errno);
+    if (bOk && !file.Commit()) {
+        strError = strPath + ": " + std::strerror(file.LastError());
         bOk = false;
-    }
-    if (!bOk) {
-        ::unlink(strTemp.c_str());
     }
     return bOk;
 }
@@ -1007,10 +941,9 @@ bool SummarizeSampleDb(const std::string& strPath, std::string* pSummary, std::s
     }
     sqlite3_finalize(pStmt);
     const char* pszTarget = "no known target";
-    for (SampleTarget t :
-         {SampleTarget::Corvid200, SampleTarget::Veyra300, SampleTarget::Veyra400}) {
-        if (strRevision == SampleTargetRevision(t)) {
-            pszTarget = SampleTargetName(t);
+    for (const TargetInfo& info : kTargets) {
+        if (info.nTarget != kTargetNone && strRevision == info.pszRevision) {
+            pszTarget = info.pszName;
         }
     }
     strOut += "File:            " + strPath + "\n";

@@ -1,0 +1,123 @@
+// The list sorter: numeric and text order in both directions, and every
+// row getting its own item data back.
+#include "editors/common/list_sorter.h"
+#include "editors/common/record_list_ctrl.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A two-column list: the texts to sort in column 1, an id in the item data
+// and, as text, in column 0, so each row's id can be checked after a sort.
+void Fill(CRecordListCtrl& list, const QStringList& texts)
+{
+    list.InsertColumn(0, "Id", Qt::AlignLeft, 40);
+    list.InsertColumn(1, "Value", Qt::AlignLeft, 80);
+    for (int r = 0; r < texts.size(); ++r) {
+        list.InsertItem(r, QString::number(1000 + r));
+        list.SetItemText(r, 1, texts[r]);
+        list.SetItemData(r, 1000 + r);
+    }
+}
+
+QStringList Column(const CRecordListCtrl& list, int nCol)
+{
+    QStringList texts;
+    for (int r = 0; r < list.GetItemCount(); ++r)
+        texts << list.GetItemText(r, nCol);
+    return texts;
+}
+
+void Sort(CRecordListCtrl& list, bool bNumeric, bool bAscending)
+{
+    CListSorter sorter(list, 1, bNumeric);
+    sorter.Sort(bAscending);
+}
+
+void ExpectIdsFollowTheirRows(const CRecordListCtrl& list)
+{
+    for (int r = 0; r < list.GetItemCount(); ++r)
+        EXPECT_EQ(list.GetItemData(r), list.GetItemText(r, 0).toInt()) << "row " << r;
+}
+
+struct SortCase {
+    const char* name;
+    QStringList texts;
+    bool numeric;
+    bool ascending;
+    QStringList expected;
+};
+
+void PrintTo(const SortCase& c, std::ostream* pOut)
+{
+    *pOut << c.name;
+}
+
+class ListSorterCases : public ::testing::TestWithParam<SortCase> {};
+
+TEST_P(ListSorterCases, SortsAndRestoresItemData)
+{
+    const SortCase& c = GetParam();
+    CRecordListCtrl list;
+    Fill(list, c.texts);
+    Sort(list, c.numeric, c.ascending);
+    EXPECT_EQ(Column(list, 1), c.expected);
+    ExpectIdsFollowTheirRows(list);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        Cases, ListSorterCases,
+        ::testing::Values(
+                SortCase{"NumericAscending", {"10", "9", "100"}, true, true, {"9", "10", "100"}},
+                SortCase{"NumericDescending", {"10", "9", "100"}, true, false, {"100", "10", "9"}},
+                SortCase{"TextAscending", {"10", "9", "100"}, false, true, {"10", "100", "9"}},
+                SortCase{"TextDescending", {"10", "9", "100"}, false, false, {"9", "100", "10"}},
+                SortCase{"LeadingDigitsAndNoDigits",
+                         {"12a", "x", "3", "-4"},
+                         true,
+                         true,
+                         {"-4", "x", "3", "12a"}},
+                SortCase{"CaseInsensitiveAscending",
+                         {"TV", "radio", "tv", "Radio"},
+                         false,
+                         true,
+                         {"radio", "Radio", "TV", "tv"}},
+                SortCase{"CaseInsensitiveDescending",
+                         {"Radio", "TV", "radio", "tv"},
+                         false,
+                         false,
+                         {"TV", "tv", "Radio", "radio"}},
+                SortCase{"PrefixFirst", {"abc", "AB", "a"}, false, true, {"a", "AB", "abc"}},
+                SortCase{"Latin1BytesAfterAscii",
+                         {QString::fromLatin1("\xE9t\xE9"), "Zed", "alpha"},
+                         false,
+                         true,
+                         {"alpha", "Zed", QString::fromLatin1("\xE9t\xE9")}}),
+        [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ListSorter, AllEqualKeysKeepEveryRowAndId)
+{
+    CRecordListCtrl list;
+    Fill(list, {"", "", "", ""});
+    Sort(list, true, true);
+    EXPECT_EQ(list.GetItemCount(), 4);
+    ExpectIdsFollowTheirRows(list);
+    Sort(list, false, false);
+    ExpectIdsFollowTheirRows(list);
+}
+
+TEST(ListSorter, SelectionTravelsWithItsRows)
+{
+    CRecordListCtrl list;
+    Fill(list, {"30", "10", "20"});
+    list.SetRowSelected(0, true);  // "30"
+    Sort(list, true, true);
+    EXPECT_EQ(Column(list, 1), (QStringList{"10", "20", "30"}));
+    EXPECT_FALSE(list.IsRowSelected(0));
+    EXPECT_FALSE(list.IsRowSelected(1));
+    EXPECT_TRUE(list.IsRowSelected(2));
+    EXPECT_EQ(list.GetItemData(2), 1000);
+}
+
+}  // namespace
