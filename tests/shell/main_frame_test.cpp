@@ -11,6 +11,7 @@
 #include "res/resource_ids.h"
 #include "shell/menu_bar.h"
 #include "shell/splitter_view.h"
+#include "test_waits.h"
 
 #include <QAction>
 #include <QDialog>
@@ -50,7 +51,7 @@ TEST_F(ShellTest, LayoutOfTheWindow)
     Start();
     Frame()->resize(1200, 800);
     Frame()->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame(), kEventWaitMs));
 
     EXPECT_EQ(Frame()->MenuBar()->width(), 98);
     auto* screen = qobject_cast<CSplitterView*>(Frame()->Screen());
@@ -59,9 +60,14 @@ TEST_F(ShellTest, LayoutOfTheWindow)
     EXPECT_EQ(screen->Pane(1)->width(), 120);
     // The inner splitter's border lies outside the screen, also after a resize.
     Frame()->resize(1300, 900);
-    QTest::qWait(10);
-    EXPECT_EQ(screen->Splitter()->geometry(),
-              QRect(-2, -2, screen->width() + 4, screen->height() + 4));
+    const auto outside = [&] {
+        return screen->Splitter()->geometry() ==
+               QRect(-2, -2, screen->width() + 4, screen->height() + 4);
+    };
+    EXPECT_TRUE(
+            QTest::qWaitFor([&] { return Frame()->width() == 1300 && outside(); }, kEventWaitMs))
+            << Frame()->width() << " wide, splitter at " << screen->Splitter()->geometry().x()
+            << "," << screen->Splitter()->geometry().y();
     EXPECT_EQ(Frame()->MenuBar()->width(), 98);
 
     for (int pane = 1; pane <= 3; ++pane) {
