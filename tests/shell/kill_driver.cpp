@@ -6,8 +6,8 @@
 // save it prints "saving <generation> <listed channels>", after it "saved
 // ...", so that whoever kills it knows which two states the file may hold.
 #include "db/db_globals.h"
-#include "editors/channels/record_list_ctrl.h"
 #include "editors/channels/velmora_view.h"
+#include "editors/common/record_list_ctrl.h"
 #include "framework/message_boxes.h"
 #include "res/resource_ids.h"
 #include "shell/main_frame.h"
