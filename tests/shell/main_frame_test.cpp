@@ -5,6 +5,7 @@
 #include "db/db_globals.h"
 #include "editors/channels/velmora_view.h"
 #include "editors/common/record_list_ctrl.h"
+#include "editors/lnb_fav_options/fav_grp_view.h"
 #include "editors/lnb_fav_options/lnb_view.h"
 #include "res/resource_ids.h"
 #include "shell/menu_bar.h"
@@ -23,6 +24,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <sqlite3.h>
 
@@ -222,7 +224,13 @@ TEST_F(ShellTest, OpenReloadsEveryView)
     auto* list = qobject_cast<CVelmoraView*>(screen->Pane(0));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->ListCtrl()->GetItemCount(), 0);
+    auto* groups = qobject_cast<CFavGrpView*>(screen->Pane(2));
+    ASSERT_NE(groups, nullptr);
+    EXPECT_EQ(groups->TreeCtrl()->topLevelItemCount(), 0);
     ASSERT_NE(App()->OpenDocumentFile(a), nullptr);
+    // The group tree reloaded too: its root holds the file's groups.
+    ASSERT_EQ(groups->TreeCtrl()->topLevelItemCount(), 1);
+    EXPECT_GT(groups->TreeCtrl()->topLevelItem(0)->childCount(), 0);
     // What the channel list shows is what the file holds, row by row.
     const int nRows = list->ListCtrl()->GetItemCount();
     ASSERT_EQ(nRows, 20);
