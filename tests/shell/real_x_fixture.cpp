@@ -50,6 +50,9 @@ Rows Query(const QString& path, const char* pszSql)
 
 int Count(const QString& path, const char* pszSql)
 {
+    // A file still to be written is polled for, not a failure.
+    if (!QFile::exists(path))
+        return -1;
     const Rows rows = Query(path, pszSql);
     return rows.size() == 1 ? std::atoi(rows[0].c_str()) : -1;
 }

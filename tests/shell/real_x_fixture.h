@@ -30,7 +30,8 @@ using Rows = std::vector<std::string>;
 
 // Every row of a query, each as its column texts joined by '|'.
 Rows Query(const QString& path, const char* pszSql);
-// The single number a query gives; -1 when it gives anything else.
+// The single number a query gives; -1 when it gives anything else or the
+// file does not exist (yet).
 int Count(const QString& path, const char* pszSql);
 // Polls until done() (every 100 ms); false when the time ran out.
 bool WaitFor(const std::function<bool()>& done, int nTimeoutMs = kStepTimeoutMs);
