@@ -6,9 +6,14 @@
 void ResetDbGlobals()
 {
     CloseWorkingDb();
-    g_bModified = 0;
-    g_bChannelSdt = 1;
-    g_nTarget = kTargetNone;
-    g_pszExpectedRevision = kRevisionUnknown;
-    g_nDevice = kDeviceNone;
+    g_bModified = kStartModified;
+    g_bChannelSdt = kStartChannelSdt;
+    SetActiveTarget(kStartTarget.nTarget);
+    g_nDevice = kStartDevice;
+}
+
+void SelectTestTarget(int nTarget)
+{
+    const TargetInfo& info = SetActiveTarget(nTarget);
+    g_bChannelSdt = ChannelSdtForRevision(info.pszRevision);
 }

@@ -1,10 +1,9 @@
 #include "editors/channels/edit_channel_dlg.h"
 
 #include "db/db_globals.h"
-#include "editors/channels/channel_ids.h"
-#include "editors/channels/decimal_text.h"
-#include "editors/channels/record_list_ctrl.h"
 #include "editors/channels/select_nit_dlg.h"
+#include "editors/common/decimal_text.h"
+#include "editors/common/record_list_ctrl.h"
 #include "framework/message_boxes.h"
 #include "framework/run_modal.h"
 #include "res/resource_ids.h"
@@ -290,13 +289,13 @@ bool CEditChannelDlg::WriteChannel()
         std::memset(rec.name, 0, sizeof(rec.name));
         std::memcpy(rec.name, name.constData(),
                     static_cast<size_t>(std::min<qsizetype>(name.size(), kNameLen - 1)));
-        rec.pg_id = channels::ParseDecimal(m_strServiceId);
+        rec.pg_id = editors::ParseDecimal(m_strServiceId);
         rec.media_mode = m_nMediaMode;
         rec.cas_type = m_bScrambled ? 65535 : 0;
-        rec.video_pid = channels::ParseDecimal(m_strVideoPid);
-        rec.audio_pid = channels::ParseDecimal(m_strAudioPid);
-        rec.pcr_pid = channels::ParseDecimal(m_strPcrPid);
-        rec.pmt_pid = channels::ParseDecimal(m_strPmtPid);
+        rec.video_pid = editors::ParseDecimal(m_strVideoPid);
+        rec.audio_pid = editors::ParseDecimal(m_strAudioPid);
+        rec.pcr_pid = editors::ParseDecimal(m_strPcrPid);
+        rec.pmt_pid = editors::ParseDecimal(m_strPmtPid);
         rec.lock = m_bLocked ? 1 : 0;
         rec.hide = m_bHide ? 1 : 0;
 

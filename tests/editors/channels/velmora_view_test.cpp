@@ -3,9 +3,9 @@
 // with the database file checked after every change.
 #include "channels_fixture.h"
 #include "editors/channels/edit_channel_dlg.h"
-#include "editors/channels/record_list_ctrl.h"
-#include "editors/channels/sort_header_view.h"
 #include "editors/channels/velmora_view.h"
+#include "editors/common/record_list_ctrl.h"
+#include "editors/common/sort_header_view.h"
 #include "framework/message_boxes.h"
 #include "framework/wait_cursor.h"
 #include "res/resource_ids.h"
