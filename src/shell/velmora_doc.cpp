@@ -72,7 +72,7 @@ void ShowOpenError(const DbFileError& error, const QString& strFailure)
         text = WithReason(strFailure, error);
         break;
     }
-    MessageBoxes::Show(text, MbButtons::Ok, MbIcon::Warning);
+    MessageBoxes::Show(text);
 }
 
 bool SamePath(const QString& a, const QString& b)

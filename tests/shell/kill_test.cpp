@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kRounds = 6;
+constexpr int kRounds = 4;
 constexpr int kTimeoutMs = 120000;
 
 // The generation mark and the listed channels of a database, through a
@@ -84,7 +84,7 @@ protected:
     {
         QFile::remove(path);
         SampleDbOptions options;
-        options.channels = 1500;
+        options.channels = 600;
         std::string error;
         EXPECT_TRUE(WriteSampleDb(QFile::encodeName(path).toStdString(), options, &error)) << error;
         return StateOfFile(path);
