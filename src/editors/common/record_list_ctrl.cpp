@@ -3,6 +3,7 @@
 #include "editors/common/sort_header_view.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -220,7 +221,7 @@ int CRecordListCtrl::InsertItem(int nRow, const QString& strText)
         return -1;
     nRow = std::clamp(nRow, 0, topLevelItemCount());
     auto* pItem = new QTreeWidgetItem;
-    pItem->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    pItem->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled);
     pItem->setText(0, strText);
     ApplyColumnAlignment(pItem);
     insertTopLevelItem(nRow, pItem);
@@ -633,4 +634,33 @@ QPixmap CRecordListCtrl::CreateMultiDragImage(QPoint* pTopLeft)
     if (pTopLeft)
         *pTopLeft = bounds.topLeft();
     return image;
+}
+
+// -------------------------------------------------------------- begin drag
+
+void CRecordListCtrl::EnableBeginDrag(bool bEnable)
+{
+    setDragEnabled(bEnable);
+}
+
+void CRecordListCtrl::mousePressEvent(QMouseEvent* pEvent)
+{
+    if (pEvent->button() == Qt::LeftButton)
+        m_ptPress = pEvent->position().toPoint();
+    QTreeWidget::mousePressEvent(pEvent);
+}
+
+void CRecordListCtrl::mouseMoveEvent(QMouseEvent* pEvent)
+{
+    m_ptPointer = pEvent->globalPosition().toPoint();
+    QTreeWidget::mouseMoveEvent(pEvent);
+}
+
+void CRecordListCtrl::startDrag(Qt::DropActions)
+{
+    // The view's item machinery decided a drag begins; no drag-and-drop
+    // protocol runs, the view takes it from here.
+    const int nRow = RowAt(m_ptPress);
+    if (nRow >= 0)
+        emit BeginDrag(nRow, m_ptPointer);
 }

@@ -89,14 +89,26 @@ public:
     // selected.
     QPixmap CreateMultiDragImage(QPoint* pTopLeft);
 
+    // The begin-drag notification: with it enabled, pressing the left button
+    // on a row and moving the pointer past the drag distance emits BeginDrag
+    // with that row and the pointer's global position, instead of extending
+    // the selection. The view then runs the drag (framework::DragHelper).
+    void EnableBeginDrag(bool bEnable);
+
     // Texts of the value codes, shared with the dialogs.
     static QString PositionText(int nPosition);
     static QString FecText(int nFec);
     static QString ChannelFlagText(const ChannelRecord& rec);
     static QString Latin1Name(const char* pszName, int nLen);
 
+signals:
+    void BeginDrag(int nRow, const QPoint& ptGlobal);
+
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
+    void mousePressEvent(QMouseEvent* pEvent) override;
+    void mouseMoveEvent(QMouseEvent* pEvent) override;
+    void startDrag(Qt::DropActions supportedActions) override;
 
 private:
     QTreeWidgetItem* Item(int nRow) const;
@@ -104,4 +116,6 @@ private:
     void PaintGrid();
 
     CChannelDb m_db;
+    QPoint m_ptPress;    // viewport point of the last left press
+    QPoint m_ptPointer;  // global point of the last mouse move
 };

@@ -4,11 +4,14 @@
 #include "channels_fixture.h"
 #include "editors/common/record_list_ctrl.h"
 
+#include <QApplication>
 #include <QBitmap>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <algorithm>
 #include <cstring>
@@ -514,6 +517,39 @@ TEST_F(RecordListTest, DragImageHoldsTheVisibleSelectedRows)
     list.SetRowSelected(1, false);
     list.SetRowSelected(3, false);
     EXPECT_TRUE(list.CreateMultiDragImage(&ptTopLeft).isNull());
+}
+
+TEST_F(RecordListTest, BeginDragComesOnlyWhenEnabledWithThePressedRow)
+{
+    CRecordListCtrl list;
+    list.InsertColumnSet(CRecordListCtrl::kColumnSetSatellites);
+    for (int r = 0; r < 10; ++r)
+        list.InsertItem(r, QString::number(r + 1));
+    ShowList(list, 300, 200);
+    QSignalSpy spy(&list, &CRecordListCtrl::BeginDrag);
+
+    // Press on row 4, move well past the drag distance with the button held.
+    auto pressAndPull = [&list] {
+        const QPoint ptPress = list.GetRowRect(4).center();
+        QTest::mousePress(list.viewport(), Qt::LeftButton, {}, ptPress);
+        const int nStep = QApplication::startDragDistance() + 5;
+        QTest::mouseMove(list.viewport(), ptPress + QPoint(0, nStep));
+        QTest::mouseMove(list.viewport(), ptPress + QPoint(0, 2 * nStep));
+        QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, ptPress + QPoint(0, 2 * nStep));
+        return list.viewport()->mapToGlobal(ptPress + QPoint(0, 2 * nStep));
+    };
+    pressAndPull();
+    EXPECT_EQ(spy.count(), 0);
+
+    list.SetRowSelected(4, false);
+    list.EnableBeginDrag(true);
+    const QPoint ptGlobal = pressAndPull();
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy[0][0].toInt(), 4);
+    EXPECT_LE((spy[0][1].toPoint() - ptGlobal).manhattanLength(),
+              QApplication::startDragDistance() + 5);
+    // The press selected the row the drag carries.
+    EXPECT_TRUE(list.IsRowSelected(4));
 }
 
 }  // namespace
