@@ -2,7 +2,9 @@
 
 #include "db/db_diagnostics.h"
 #include "db/db_globals.h"
-#include "db/db_test_hooks.h"
+#include "db/db_transaction.h"
+#include "db/record_allocator.h"
+#include "db/statement.h"
 
 #include <sqlite3.h>
 
@@ -10,216 +12,26 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
-#include <new>
 #include <string>
-
-// Every statement is prepared with its parameters bound rather than formatted
-// into the text: a name can never change what a statement does, and the
-// statements otherwise read exactly as the receiver's tools expect them.
 
 namespace {
 
-bool g_bFailNextAlloc = false;
+using db::Exec;
+using db::Failed;
+using db::Field;
+using db::Int;
+using db::Param;
+using db::Query;
+using db::Row;
+using db::Text;
 
 // A result code when a row the operation needs is not there.
 constexpr int kNoRowCode = SQLITE_NOTFOUND;
 
-// The connection may have extended result codes switched on; callers get the
-// primary code either way (a constraint violation is always 19).
-int Primary(int rc)
+// The option table of the active target has the two wide columns.
+bool WideOptions()
 {
-    return rc & 0xff;
-}
-
-int Failed(int rc)
-{
-    DbDiagnostic("sqlite3 error : %d\n", rc);
-    return -rc;
-}
-
-// Cell texts are numbers by decimal parse: leading white space, an optional
-// sign, digits up to the first non-digit; no digits give 0. The value wraps
-// like the field it lands in, so the callers narrow it to the field's width.
-int64_t ParseDecimal(const char* psz)
-{
-    if (psz == nullptr) {
-        return 0;
-    }
-    while (*psz == ' ' || (*psz >= '\t' && *psz <= '\r')) {
-        ++psz;
-    }
-    bool bNegative = false;
-    if (*psz == '+' || *psz == '-') {
-        bNegative = *psz == '-';
-        ++psz;
-    }
-    uint64_t nValue = 0;
-    while (*psz >= '0' && *psz <= '9') {
-        nValue = nValue * 10u + static_cast<uint64_t>(*psz - '0');
-        ++psz;
-    }
-    if (bNegative) {
-        nValue = 0u - nValue;
-    }
-    return static_cast<int64_t>(nValue);
-}
-
-// Copies at most nLen - 1 bytes of a text into a zero-filled field.
-void CopyName(char* pDst, std::size_t nLen, const char* pszSrc)
-{
-    std::memset(pDst, 0, nLen);
-    if (pszSrc != nullptr) {
-        std::memcpy(pDst, pszSrc, strnlen(pszSrc, nLen - 1));
-    }
-}
-
-// One bound parameter: an integer, or a text of known length.
-struct Param {
-    bool bText;
-    int64_t nValue;
-    const char* pszText;
-    int nLen;
-};
-
-Param Int(int64_t nValue)
-{
-    return Param{false, nValue, nullptr, 0};
-}
-
-// A text argument given as a C string.
-Param Text(const char* psz)
-{
-    if (psz == nullptr) {
-        psz = "";
-    }
-    std::size_t n = std::strlen(psz);
-    return Param{true, 0, psz, n > INT_MAX ? INT_MAX : static_cast<int>(n)};
-}
-
-// A text held in a record field of nFieldLen bytes: never read beyond the
-// field, and never more than the field can hold when it is read back.
-Param Field(const char* pField, std::size_t nFieldLen)
-{
-    return Param{true, 0, pField, static_cast<int>(strnlen(pField, nFieldLen - 1))};
-}
-
-class Statement {
-public:
-    Statement() = default;
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    ~Statement() { sqlite3_finalize(m_pStmt); }
-
-    int Prepare(const char* pszSql, std::initializer_list<Param> params)
-    {
-        if (g_db == nullptr) {
-            return SQLITE_MISUSE;
-        }
-        int rc = sqlite3_prepare_v2(g_db, pszSql, -1, &m_pStmt, nullptr);
-        if (rc != SQLITE_OK) {
-            return Primary(rc);
-        }
-        if (m_pStmt == nullptr) {
-            return SQLITE_MISUSE;
-        }
-        int nIndex = 1;
-        for (const Param& p : params) {
-            rc = p.bText ? sqlite3_bind_text(m_pStmt, nIndex, p.pszText, p.nLen, SQLITE_STATIC)
-                         : sqlite3_bind_int64(m_pStmt, nIndex, p.nValue);
-            if (rc != SQLITE_OK) {
-                return Primary(rc);
-            }
-            ++nIndex;
-        }
-        return SQLITE_OK;
-    }
-
-    // SQLITE_ROW, SQLITE_DONE or a primary error code.
-    int Step()
-    {
-        int rc = sqlite3_step(m_pStmt);
-        return rc == SQLITE_ROW || rc == SQLITE_DONE ? rc : Primary(rc);
-    }
-
-    sqlite3_stmt* Get() const { return m_pStmt; }
-
-private:
-    sqlite3_stmt* m_pStmt = nullptr;
-};
-
-// The current result row. A cell beyond the row's columns (a table of the
-// other schema variant, or a damaged one) reads as NULL: 0 or an empty text.
-class Row {
-public:
-    explicit Row(sqlite3_stmt* pStmt) : m_pStmt(pStmt), m_nCols(sqlite3_column_count(pStmt)) {}
-
-    int Columns() const { return m_nCols; }
-
-    const char* Text(int nCol) const
-    {
-        if (nCol >= m_nCols) {
-            return nullptr;
-        }
-        return reinterpret_cast<const char*>(sqlite3_column_text(m_pStmt, nCol));
-    }
-
-    int64_t Int(int nCol) const
-    {
-        if (nCol >= m_nCols) {
-            return 0;
-        }
-        switch (sqlite3_column_type(m_pStmt, nCol)) {
-        case SQLITE_INTEGER:
-            // Same value as parsing its decimal text, without the detour.
-            return sqlite3_column_int64(m_pStmt, nCol);
-        case SQLITE_NULL:
-            return 0;
-        default:
-            return ParseDecimal(Text(nCol));
-        }
-    }
-
-    int32_t I32(int nCol) const { return static_cast<int32_t>(Int(nCol)); }
-    int16_t I16(int nCol) const { return static_cast<int16_t>(Int(nCol)); }
-    uint16_t U16(int nCol) const { return static_cast<uint16_t>(Int(nCol)); }
-    uint8_t U8(int nCol) const { return static_cast<uint8_t>(Int(nCol)); }
-
-    void Name(int nCol, char* pDst, std::size_t nLen) const { CopyName(pDst, nLen, Text(nCol)); }
-
-private:
-    sqlite3_stmt* m_pStmt;
-    int m_nCols;
-};
-
-// Runs a statement that gives no rows (any rows are stepped over).
-int Exec(const char* pszSql, std::initializer_list<Param> params = {})
-{
-    Statement stmt;
-    int rc = stmt.Prepare(pszSql, params);
-    if (rc != SQLITE_OK) {
-        return rc;
-    }
-    while ((rc = stmt.Step()) == SQLITE_ROW) {
-    }
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
-}
-
-// Runs a query to its end and hands every row to onRow, which returns false
-// to stop early (the caller then knows why). Returns the SQLite result code.
-template <class OnRow>
-int Query(const char* pszSql, std::initializer_list<Param> params, OnRow&& onRow)
-{
-    Statement stmt;
-    int rc = stmt.Prepare(pszSql, params);
-    if (rc != SQLITE_OK) {
-        return rc;
-    }
-    while ((rc = stmt.Step()) == SQLITE_ROW) {
-        if (!onRow(Row(stmt.Get()))) {
-            return SQLITE_OK;
-        }
-    }
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    return TargetInfoOf(g_nTarget).nOptionColumns == 26;
 }
 
 // Runs a query whose first cell is a number (an id allocation or a single
@@ -277,12 +89,7 @@ private:
             return false;
         }
         int nNew = m_nCapacity == 0 ? 64 : m_nCapacity * 2;
-        T* pNew = nullptr;
-        if (g_bFailNextAlloc) {
-            g_bFailNextAlloc = false;
-        } else {
-            pNew = new (std::nothrow) T[static_cast<std::size_t>(nNew)];
-        }
+        T* pNew = RecordAllocator<T>::pfnNew(static_cast<std::size_t>(nNew));
         if (pNew == nullptr) {
             m_bFailed = true;
             return false;
@@ -460,16 +267,6 @@ void ReadCommonOptions(const Row& row, OptionRecord* p)
     p->banner_type = row.U16(23);
 }
 
-// Ends a transaction that is being abandoned; its own failure changes
-// nothing about the failure being reported.
-void AbandonTransaction()
-{
-    int rc = Exec("ROLLBACK");
-    if (rc != SQLITE_OK) {
-        DbDiagnostic("sqlite3 error : %d\n", rc);
-    }
-}
-
 // For the cascades of deleting a satellite or a transponder: collects the ids
 // of the channels a query finds for nId (CH_ID in the first column). Returns
 // the SQLite result code; a failed allocation shows in ids.Failed().
@@ -500,28 +297,7 @@ int DeleteChannels(CChannelDb& db, RecordArray<int32_t>& ids)
     return 0;
 }
 
-// Ends a cascade's own transaction: rolled back when a step failed (nResult
-// not 0, and that is the result), otherwise committed, and rolled back if the
-// commit fails.
-int EndCascade(CChannelDb& db, int nResult)
-{
-    if (nResult != 0) {
-        AbandonTransaction();
-        return nResult;
-    }
-    nResult = db.CommitTransaction();
-    if (nResult != 0) {
-        AbandonTransaction();
-    }
-    return nResult;
-}
-
 }  // namespace
-
-void DbFailNextRecordAllocation()
-{
-    g_bFailNextAlloc = true;
-}
 
 CChannelDb::~CChannelDb() = default;
 
@@ -547,14 +323,11 @@ int CChannelDb::RollbackTransaction()
 
 bool CChannelDb::RunTransaction(const std::function<bool()>& batch)
 {
-    if (BeginTransaction() < 0) {
+    CDbTransaction txn;
+    if (txn.Result() != 0) {
         return false;
     }
-    if (!batch() || CommitTransaction() < 0) {
-        RollbackTransaction();
-        return false;
-    }
-    return true;
+    return batch() && txn.Commit() == 0;
 }
 
 int CChannelDb::ReadSchemaRevision()
@@ -656,10 +429,11 @@ int CChannelDb::NextSatelliteSeq()
 
 int CChannelDb::DeleteSatellite(uint16_t nSatId)
 {
-    int nResult = BeginTransaction();
-    if (nResult != 0) {
-        // Without our own transaction the cascade could not be undone.
-        return nResult;
+    // Without a transaction of its own (or a savepoint in the caller's) the
+    // cascade could not be undone.
+    CDbTransaction txn;
+    if (txn.Result() != 0) {
+        return txn.Result();
     }
     static const char* const kDeletes[] = {
             "Delete FROM SATInfo WHERE SAT_ID = ?",
@@ -669,26 +443,22 @@ int CChannelDb::DeleteSatellite(uint16_t nSatId)
     for (const char* pszSql : kDeletes) {
         int rc = Exec(pszSql, {Int(nSatId)});
         if (rc != SQLITE_OK) {
-            DbDiagnostic("sqlite3 error : %d\n", rc);
-            AbandonTransaction();
-            return -rc;
+            return Failed(rc);
         }
     }
     RecordArray<int32_t> channels;
     int rc = FindChannelIds("SELECT CH_ID FROM ChannelInfo WHERE SAT_ID = ?", nSatId, channels);
     if (channels.Failed()) {
         DbDiagnostic("no memory.\n");
-        AbandonTransaction();
         return -SQLITE_NOMEM;
     }
     if (rc != SQLITE_OK) {
         // The satellite's channels cannot be found: keep the satellite rather
         // than leave channels that point at nothing.
-        DbDiagnostic("sqlite3 error : %d\n", rc);
-        AbandonTransaction();
-        return -rc;
+        return Failed(rc);
     }
-    return EndCascade(*this, DeleteChannels(*this, channels));
+    int nResult = DeleteChannels(*this, channels);
+    return nResult != 0 ? nResult : txn.Commit();
 }
 
 int CChannelDb::SwapSatelliteSeq(uint16_t nSeqA, uint16_t nSeqB)
@@ -801,27 +571,27 @@ int CChannelDb::InsertTp(TpRecord* pRec)
 
 int CChannelDb::DeleteTp(uint16_t nNitId)
 {
-    int nResult = BeginTransaction();
-    if (nResult != 0) {
-        return nResult;
+    CDbTransaction txn;
+    if (txn.Result() != 0) {
+        return txn.Result();
     }
     int rc = Exec("DELETE FROM NITInfo WHERE NIT_ID = ?", {Int(nNitId)});
     if (rc != SQLITE_OK) {
-        AbandonTransaction();
         return -rc;
     }
     RecordArray<int32_t> channels;
     rc = FindChannelIds("SELECT CH_ID FROM ChannelInfo WHERE NIT_ID = ?", nNitId, channels);
     if (channels.Failed()) {
-        AbandonTransaction();
         return -SQLITE_NOMEM;
     }
     if (rc != SQLITE_OK) {
-        AbandonTransaction();
         return -rc;
     }
     // A channel that cannot go fails the whole deletion with -1.
-    return EndCascade(*this, DeleteChannels(*this, channels) != 0 ? -1 : 0);
+    if (DeleteChannels(*this, channels) != 0) {
+        return -1;
+    }
+    return txn.Commit();
 }
 
 // --- LNB settings --------------------------------------------------------
@@ -935,6 +705,12 @@ int CChannelDb::NextChannelId()
 int CChannelDb::DeleteAllChannels()
 {
     int rc = Exec("DELETE FROM ChannelInfo");
+    return rc == SQLITE_OK ? 0 : Failed(rc);
+}
+
+int CChannelDb::DeleteListedChannels()
+{
+    int rc = Exec("DELETE FROM ChannelInfo WHERE ch_id < 20000");
     return rc == SQLITE_OK ? 0 : Failed(rc);
 }
 
@@ -1182,7 +958,7 @@ int CChannelDb::GetOptions(OptionRecord* pRec, uint16_t nOptionId)
                            ReadCommonOptions(row, &rec);
                            // The wide fields come only from a wide row, and only for the
                            // target that has them; otherwise they keep what they held.
-                           if (g_nTarget == kTargetVeyra400 && row.Columns() >= 26) {
+                           if (WideOptions() && row.Columns() >= 26) {
                                rec.hdd_fan = row.U16(24);
                                rec.timeshift_buffer = row.U16(25);
                            }
@@ -1204,7 +980,7 @@ int CChannelDb::SaveOptions(const OptionRecord& rec)
 {
     const Param text8 = Field(rec.text8, kOptionTextLen);
     int rc;
-    if (g_nTarget == kTargetVeyra400) {
+    if (WideOptions()) {
         rc = Exec("REPLACE INTO OptionInfo values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                   "?, ?, ?, ?, ?, ?, "
                   "?, ?, ?, ?)",

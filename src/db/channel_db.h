@@ -19,13 +19,16 @@ public:
     CChannelDb() = default;
     virtual ~CChannelDb();
 
-    // Transactions and the schema check.
+    // Transactions and the schema check. Begin/Commit/Rollback write the bare
+    // statements and do not nest; batches use RunTransaction or a
+    // CDbTransaction (db/db_transaction.h), which do.
     int BeginTransaction();
     int CommitTransaction();
     int RollbackTransaction();  // "ROLLBACK"; for callers abandoning a batch
-    // Runs a caller's batch between BEGIN and COMMIT. False when BEGIN fails
-    // (nothing run), or when the batch returns false or COMMIT fails (then
-    // everything is rolled back).
+    // Runs a caller's batch in one CDbTransaction: between BEGIN and COMMIT,
+    // or as a savepoint inside a transaction already open. False when the
+    // scope cannot be opened (nothing run), or when the batch returns false
+    // or the commit fails (then the batch's work is rolled back).
     bool RunTransaction(const std::function<bool()>& batch);
     int ReadSchemaRevision();  // 0 when the file's revision is the expected one
 
@@ -36,6 +39,9 @@ public:
     int UpdateSatellite(uint16_t nSatId, const SatRecord& rec);
     int NextSatelliteId();
     int NextSatelliteSeq();
+    // The satellite with its transponders, LNB rows and channels (and theirs),
+    // whole or not at all, in one CDbTransaction: on its own between BEGIN
+    // and COMMIT, inside a caller's batch as part of it.
     int DeleteSatellite(uint16_t nSatId);
     int SwapSatelliteSeq(uint16_t nSeqA, uint16_t nSeqB);
     int ListTps(uint16_t nSatId, TpRecord** ppList);
@@ -44,7 +50,7 @@ public:
     int NextTpId();
     int UpdateTp(uint16_t nNitId, const TpRecord& rec);
     int InsertTp(TpRecord* pRec);
-    int DeleteTp(uint16_t nNitId);
+    int DeleteTp(uint16_t nNitId);  // with its channels; transactions as DeleteSatellite
     int ListLnbs(uint16_t nTunerId, LnbRecord** ppList);
     int DeleteAllLnbs();
     int InsertLnb(const LnbRecord& rec);
@@ -56,6 +62,10 @@ public:
     int InsertChannel(const ChannelRecord& rec);
     int NextChannelId();
     int DeleteAllChannels();
+    // "DELETE FROM ChannelInfo WHERE ch_id < 20000": every listed channel
+    // goes, channels above the listing bound stay. For renumbering, which
+    // writes the listed channels back; run it inside the same transaction.
+    int DeleteListedChannels();
     int DeleteChannel(uint16_t nChId);
     int InsertProvider(const ProviderRecord& rec);
     int FindProvider(const char* pszName, ProviderRecord* pRec);

@@ -12,8 +12,6 @@
 
 #include <sqlite3.h>
 
-#include <cstring>
-
 using framework::MbButtons;
 using framework::MbIcon;
 using framework::MessageBoxes;
@@ -106,7 +104,7 @@ bool CVelmoraDoc::OnOpenDocument(const QString& path)
     }
 
     if (m_db.ReadSchemaRevision() == 0) {
-        g_bChannelSdt = std::strcmp(g_pszExpectedRevision, kRevisionVeyra300) == 0 ? 0 : 1;
+        g_bChannelSdt = ChannelSdtForRevision(g_pszExpectedRevision);
         return true;
     }
 
@@ -181,29 +179,13 @@ bool CVelmoraDoc::OnNewDocument()
 void CVelmoraDoc::OnSetTarget(int nID)
 {
     m_nTargetCmd = nID;
-    const char* pszStatus = "Unknown";
-    switch (nID) {
-    case ID_TARGET_CORVID200:
-        g_nTarget = kTargetCorvid200;
-        g_pszExpectedRevision = kRevisionCorvid200;
-        pszStatus = "Corvid200";
-        break;
-    case ID_TARGET_VEYRA300:
-        g_nTarget = kTargetVeyra300;
-        g_pszExpectedRevision = kRevisionVeyra300;
-        pszStatus = "Veyra300";
-        break;
-    case ID_TARGET_VEYRA400:
-        g_nTarget = kTargetVeyra400;
-        g_pszExpectedRevision = kRevisionVeyra400;
-        pszStatus = "Veyra400";
-        break;
-    default:
-        g_nTarget = kTargetNone;
-        g_pszExpectedRevision = kRevisionUnknown;
-        break;
-    }
-    SendStatusText(1, pszStatus);
+    // The target commands are consecutive, in the order of the target numbers.
+    static_assert(ID_TARGET_VEYRA300 - ID_TARGET_CORVID200 == kTargetVeyra300 - kTargetCorvid200 &&
+                  ID_TARGET_VEYRA400 - ID_TARGET_CORVID200 == kTargetVeyra400 - kTargetCorvid200);
+    const int nTarget = nID >= ID_TARGET_CORVID200 && nID <= ID_TARGET_VEYRA400
+                                ? kTargetCorvid200 + (nID - ID_TARGET_CORVID200)
+                                : kTargetNone;
+    SendStatusText(1, SetActiveTarget(nTarget).pszName);
     framework::Profile::WriteInt(kSettingSection, QStringLiteral("Target"), nID);
 }
 

@@ -4,7 +4,7 @@
 
 #include "db_fixture.h"
 
-#include "db/db_test_hooks.h"
+#include "db/db_transaction.h"
 
 #include <cstdio>
 #include <cstring>
@@ -157,14 +157,119 @@ TEST_F(TransactionTest, RunTransactionKeepsAWholeBatchOrNothing)
     EXPECT_FALSE(InTransaction());
     EXPECT_EQ(Scalar("SELECT count(*) FROM SATInfo"), 2);
 
-    // Inside the caller's own transaction the batch does not run, and the
-    // caller's transaction stays open for the caller to end.
+    // Inside the caller's own transaction the batch runs as a part of it: a
+    // failing batch takes back its own steps only, and the caller's
+    // transaction stays open for the caller to end.
     ASSERT_EQ(m_db.BeginTransaction(), 0);
-    bool bRan = false;
-    EXPECT_FALSE(m_db.RunTransaction([&] { return bRan = true; }));
-    EXPECT_FALSE(bRan);
+    ASSERT_TRUE(insert(3));
+    EXPECT_FALSE(m_db.RunTransaction([&] { return insert(4) && insert(1); }));
+    EXPECT_TRUE(m_db.RunTransaction([&] { return insert(5); }));
     EXPECT_TRUE(InTransaction());
+    EXPECT_EQ(TextOf("SELECT group_concat(SAT_ID) FROM SATInfo"), "1,2,3,5");
     EXPECT_EQ(m_db.RollbackTransaction(), 0);
+    EXPECT_EQ(TextOf("SELECT group_concat(SAT_ID) FROM SATInfo"), "1,2");
+}
+
+// The transaction statements a scope writes, seen from the connection.
+class TransactionScopeTest : public DbTest {
+protected:
+    void StartTrace()
+    {
+        m_written.clear();
+        sqlite3_trace_v2(g_db, SQLITE_TRACE_STMT, &TransactionScopeTest::OnStatement, this);
+    }
+
+    Lines Written()
+    {
+        sqlite3_trace_v2(g_db, 0, nullptr, nullptr);
+        return m_written;
+    }
+
+private:
+    static int OnStatement(unsigned, void* pContext, void*, void* pText)
+    {
+        static const char* const kControl[] = {"BEGIN", "COMMIT", "ROLLBACK", "SAVEPOINT",
+                                               "RELEASE"};
+        std::string strSql = static_cast<const char*>(pText);
+        for (const char* pszWord : kControl) {
+            if (strSql.rfind(pszWord, 0) == 0) {
+                static_cast<TransactionScopeTest*>(pContext)->m_written.push_back(strSql);
+            }
+        }
+        return 0;
+    }
+
+    Lines m_written;
+};
+
+TEST_F(TransactionScopeTest, OuterScopesBeginAndInnerScopesUseSavepoints)
+{
+    OpenSample(SampleTarget::Veyra400);
+    StartTrace();
+    {
+        CDbTransaction outer;
+        EXPECT_EQ(outer.Result(), 0);
+        EXPECT_FALSE(outer.IsNested());
+        {
+            CDbTransaction kept;
+            EXPECT_TRUE(kept.IsNested());
+            EXPECT_EQ(m_db.DeleteChannel(1), 0);
+            EXPECT_EQ(kept.Commit(), 0);
+        }
+        {
+            CDbTransaction dropped;  // left early: undone
+            EXPECT_EQ(m_db.DeleteChannel(2), 0);
+        }
+        EXPECT_EQ(outer.Commit(), 0);
+    }
+    EXPECT_EQ(Written(),
+              (Lines{"BEGIN", "SAVEPOINT velmora", "RELEASE velmora", "SAVEPOINT velmora",
+                     "ROLLBACK TO velmora", "RELEASE velmora", "COMMIT"}));
+    EXPECT_EQ(Scalar("SELECT count(*) FROM ChannelInfo WHERE ch_id IN (1, 2)"), 1);
+    EXPECT_EQ(Scalar("SELECT ch_id FROM ChannelInfo WHERE ch_id IN (1, 2)"), 2);
+
+    // On their own the cascades still write BEGIN ... COMMIT.
+    StartTrace();
+    EXPECT_EQ(m_db.DeleteSatellite(1), 0);
+    EXPECT_EQ(m_db.DeleteTp(99), 0);
+    EXPECT_EQ(Written(), (Lines{"BEGIN", "COMMIT", "BEGIN", "COMMIT"}));
+    EXPECT_TRUE(Diagnostics().empty());
+}
+
+TEST_F(TransactionScopeTest, ScopeThatCannotOpenOrCommitLeavesNothingOpen)
+{
+    // No connection: nothing starts, nothing to commit.
+    {
+        CDbTransaction txn;
+        EXPECT_EQ(txn.Result(), -SQLITE_MISUSE);
+        EXPECT_EQ(txn.Commit(), -SQLITE_MISUSE);
+    }
+
+    // A COMMIT refused by a deferred constraint: the scope is rolled back.
+    OpenEmpty(SampleTarget::Veyra400);
+    Sql("PRAGMA foreign_keys = ON");
+    Sql("CREATE TABLE parent (id INTEGER PRIMARY KEY)");
+    Sql("CREATE TABLE child (pid INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)");
+    Diagnostics();
+    {
+        CDbTransaction txn;
+        Sql("INSERT INTO child VALUES (7)");
+        EXPECT_EQ(txn.Commit(), -19);
+        EXPECT_EQ(txn.Result(), -19);
+        EXPECT_FALSE(InTransaction());
+    }
+    EXPECT_EQ(Scalar("SELECT count(*) FROM child"), 0);
+    EXPECT_EQ(Diagnostics(), Lines{"sqlite3 error : 19\n"});
+
+    // An explicit rollback ends the scope; a later commit keeps nothing.
+    {
+        CDbTransaction txn;
+        Sql("INSERT INTO parent VALUES (1)");
+        txn.Rollback();
+        EXPECT_FALSE(InTransaction());
+        EXPECT_EQ(txn.Commit(), -SQLITE_ABORT);
+    }
+    EXPECT_EQ(Scalar("SELECT count(*) FROM parent"), 0);
 }
 
 TEST_F(TransactionTest, TransactionsDoNotNest)
@@ -224,20 +329,20 @@ TEST_F(ConventionTest, ListsGrowPastTheFirstAllocation)
 TEST_F(ConventionTest, OutOfMemoryGivesMinus7AndNoArray)
 {
     OpenSample(SampleTarget::Veyra400);
+    FailNextAllocation<ChannelRecord> failChannels;
     ChannelRecord* pChannels = nullptr;
-    DbFailNextRecordAllocation();
     EXPECT_EQ(m_db.ListChannels(&pChannels), -7);
     EXPECT_EQ(pChannels, nullptr);
     EXPECT_EQ(Diagnostics(), Lines{"no memory.\n"});
 
     // The favourite list stays silent, even about memory.
+    FailNextAllocation<FavListRecord> failEntries;
     FavListRecord* pEntries = nullptr;
-    DbFailNextRecordAllocation();
     EXPECT_EQ(m_db.ListFavList(1, &pEntries), -7);
     EXPECT_EQ(pEntries, nullptr);
     EXPECT_TRUE(Diagnostics().empty());
 
-    // The hook fails one allocation only.
+    // Only one allocation was refused.
     OwnedList<ChannelRecord> list;
     EXPECT_EQ(m_db.ListChannels(&list.p), 200);
 }

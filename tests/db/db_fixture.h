@@ -6,6 +6,7 @@
 #include "db/channel_db.h"
 #include "db/db_diagnostics.h"
 #include "db/db_globals.h"
+#include "db/record_allocator.h"
 #include "reset_db_globals.h"
 #include "sample_db.h"
 
@@ -55,12 +56,7 @@ protected:
     }
 
     // Makes the target active the way the settings and the document do.
-    static void SelectTarget(SampleTarget target)
-    {
-        g_nTarget = static_cast<int>(target);
-        g_pszExpectedRevision = SampleTargetRevision(target);
-        g_bChannelSdt = target == SampleTarget::Veyra300 ? 0 : 1;
-    }
+    static void SelectTarget(SampleTarget target) { SelectTestTarget(static_cast<int>(target)); }
 
     // Writes a sample database, opens g_db on it and makes its target active.
     void OpenSample(SampleTarget target, SampleDbOptions options = {})
@@ -146,3 +142,26 @@ struct OwnedList {
 };
 
 using Lines = std::vector<std::string>;
+
+// While it lives, the next record array of type T that the statement layer
+// asks for is refused, as if memory had run out; later ones are granted.
+template <class T>
+class FailNextAllocation {
+public:
+    FailNextAllocation()
+    {
+        s_pfnSaved = RecordAllocator<T>::pfnNew;
+        RecordAllocator<T>::pfnNew = &Refuse;
+    }
+    ~FailNextAllocation() { RecordAllocator<T>::pfnNew = s_pfnSaved; }
+    FailNextAllocation(const FailNextAllocation&) = delete;
+    FailNextAllocation& operator=(const FailNextAllocation&) = delete;
+
+private:
+    static T* Refuse(std::size_t)
+    {
+        RecordAllocator<T>::pfnNew = s_pfnSaved;
+        return nullptr;
+    }
+    static inline typename RecordAllocator<T>::NewFn s_pfnSaved = nullptr;
+};

@@ -192,15 +192,66 @@ TEST_F(SatelliteTest, FailedSatelliteDeletionLeavesNothingHalfDone)
     }
 }
 
-TEST_F(SatelliteTest, DeletionInsideAnOpenTransactionIsRefused)
+// The satellite screen deletes inside its own batches: the cascades join the
+// batch instead of failing on a nested BEGIN.
+TEST_F(SatelliteTest, CascadesInsideABatchCommitAndRollBackWithIt)
 {
-    MakeSatellites(1);
+    for (bool bCommit : {true, false}) {
+        SCOPED_TRACE(bCommit ? "batch committed" : "batch rolled back");
+        MakeSatellites(2);
+        AddChannel(1, 1, 1);
+        AddChannel(2, 3, 2);
+        AddChannel(3, 4, 2);
+        Sql("INSERT INTO LNBInfo VALUES (0, 0, 1, 9750, 10600, 2, 0, 1, 0, 2, 1)");
+        SatRecord sat{};
+        sat.SAT_ID = 3;
+        sat.SAT_seq = 3;
+        std::strcpy(sat.Name, "Sat 3");
+        const bool bDone = m_db.RunTransaction([&] {
+            EXPECT_EQ(m_db.InsertSatellite(sat), 0);
+            EXPECT_EQ(m_db.DeleteSatellite(1), 0);
+            EXPECT_EQ(m_db.DeleteTp(3), 0);
+            EXPECT_TRUE(InTransaction());  // the batch is still open
+            return bCommit;
+        });
+        EXPECT_EQ(bDone, bCommit);
+        EXPECT_FALSE(InTransaction());
+        EXPECT_TRUE(Diagnostics().empty());
+        if (bCommit) {
+            EXPECT_EQ(SeqOrder(), "2,3");
+            EXPECT_EQ(TextOf("SELECT group_concat(NIT_ID) FROM NITInfo"), "4");
+            EXPECT_EQ(TextOf("SELECT group_concat(ch_id) FROM ChannelInfo"), "3");
+            EXPECT_EQ(TextOf("SELECT group_concat(ch_id) FROM ScrambleInfo"), "3");
+            EXPECT_EQ(Scalar("SELECT count(*) FROM LNBInfo"), 0);
+        } else {
+            EXPECT_EQ(SeqOrder(), "1,2");
+            EXPECT_EQ(TextOf("SELECT group_concat(NIT_ID) FROM NITInfo"), "1,2,3,4");
+            EXPECT_EQ(TextOf("SELECT group_concat(ch_id) FROM ChannelInfo"), "1,2,3");
+            EXPECT_EQ(TextOf("SELECT group_concat(ch_id) FROM ScrambleInfo"), "1,2,3");
+            EXPECT_EQ(Scalar("SELECT count(*) FROM LNBInfo"), 1);
+        }
+    }
+}
+
+// A cascade that fails inside a batch undoes its own steps only; the batch
+// decides about the rest.
+TEST_F(SatelliteTest, FailedCascadeInsideABatchUndoesOnlyItself)
+{
+    MakeSatellites(2);
+    AddChannel(1, 1, 1);
+    Sql("CREATE TRIGGER keep BEFORE DELETE ON ChannelInfo BEGIN SELECT RAISE(ABORT, 'no'); END");
+    Diagnostics();
     ASSERT_EQ(m_db.BeginTransaction(), 0);
-    EXPECT_EQ(m_db.DeleteSatellite(1), -1);
-    // The caller's transaction is still the caller's.
+    ASSERT_EQ(m_db.DeleteAllLnbs(), 0);
+    Sql("INSERT INTO LNBInfo VALUES (1, 0, 2, 9750, 10600, 2, 0, 1, 0, 2, 1)");
+    EXPECT_EQ(m_db.DeleteSatellite(1), -19);
+    EXPECT_EQ(m_db.DeleteTp(1), -1);
     EXPECT_TRUE(InTransaction());
-    EXPECT_EQ(Scalar("SELECT count(*) FROM SATInfo"), 1);
-    EXPECT_EQ(m_db.RollbackTransaction(), 0);
+    EXPECT_EQ(SeqOrder(), "1,2");
+    EXPECT_EQ(Scalar("SELECT count(*) FROM NITInfo"), 4);
+    EXPECT_EQ(Scalar("SELECT count(*) FROM LNBInfo"), 1);  // the batch's own work stays
+    ASSERT_EQ(m_db.CommitTransaction(), 0);
+    EXPECT_EQ(Scalar("SELECT count(*) FROM LNBInfo"), 1);
 }
 
 using TransponderTest = SatelliteTest;

@@ -10,9 +10,14 @@ void ResetDbGlobals()
         sqlite3_close(g_db);
         g_db = nullptr;
     }
-    g_bModified = 0;
-    g_bChannelSdt = 1;
-    g_nTarget = kTargetNone;
-    g_pszExpectedRevision = kRevisionUnknown;
-    g_nDevice = kDeviceNone;
+    g_bModified = kStartModified;
+    g_bChannelSdt = kStartChannelSdt;
+    SetActiveTarget(kStartTarget.nTarget);
+    g_nDevice = kStartDevice;
+}
+
+void SelectTestTarget(int nTarget)
+{
+    const TargetInfo& info = SetActiveTarget(nTarget);
+    g_bChannelSdt = ChannelSdtForRevision(info.pszRevision);
 }

@@ -316,8 +316,7 @@ bool CheckOptions(const SampleDbOptions& o, std::string* pError)
         *pError = psz;
         return false;
     };
-    if (o.target != SampleTarget::Corvid200 && o.target != SampleTarget::Veyra300 &&
-        o.target != SampleTarget::Veyra400) {
+    if (TargetInfoOf(static_cast<int>(o.target)).nTarget == kTargetNone) {
         return fail("unknown target");
     }
     if (o.channels < 0 || o.channels >= kChannelIdBound) {
@@ -897,36 +896,19 @@ std::string Printable(const unsigned char* psz)
 
 const char* SampleTargetName(SampleTarget target)
 {
-    switch (target) {
-    case SampleTarget::Corvid200:
-        return "Corvid200";
-    case SampleTarget::Veyra300:
-        return "Veyra300";
-    case SampleTarget::Veyra400:
-        return "Veyra400";
-    }
-    return "Unknown";
+    return TargetInfoOf(static_cast<int>(target)).pszName;
 }
 
 const char* SampleTargetRevision(SampleTarget target)
 {
-    switch (target) {
-    case SampleTarget::Corvid200:
-        return kRevisionCorvid200;
-    case SampleTarget::Veyra300:
-        return kRevisionVeyra300;
-    case SampleTarget::Veyra400:
-        return kRevisionVeyra400;
-    }
-    return kRevisionUnknown;
+    return TargetInfoOf(static_cast<int>(target)).pszRevision;
 }
 
 bool SampleTargetFromName(const std::string& strName, SampleTarget* pTarget)
 {
-    for (SampleTarget t :
-         {SampleTarget::Corvid200, SampleTarget::Veyra300, SampleTarget::Veyra400}) {
-        if (strName == SampleTargetName(t)) {
-            *pTarget = t;
+    for (const TargetInfo& info : kTargets) {
+        if (info.nTarget != kTargetNone && strName == info.pszName) {
+            *pTarget = static_cast<SampleTarget>(info.nTarget);
             return true;
         }
     }
@@ -935,12 +917,12 @@ bool SampleTargetFromName(const std::string& strName, SampleTarget* pTarget)
 
 int SampleChannelColumns(SampleTarget target)
 {
-    return target == SampleTarget::Veyra300 ? 19 : 20;
+    return TargetInfoOf(static_cast<int>(target)).nChannelColumns;
 }
 
 int SampleOptionColumns(SampleTarget target)
 {
-    return target == SampleTarget::Veyra400 ? 26 : 24;
+    return TargetInfoOf(static_cast<int>(target)).nOptionColumns;
 }
 
 bool WriteSampleDb(const std::string& strPath, const SampleDbOptions& options, std::string* pError)
@@ -1007,10 +989,9 @@ bool SummarizeSampleDb(const std::string& strPath, std::string* pSummary, std::s
     }
     sqlite3_finalize(pStmt);
     const char* pszTarget = "no known target";
-    for (SampleTarget t :
-         {SampleTarget::Corvid200, SampleTarget::Veyra300, SampleTarget::Veyra400}) {
-        if (strRevision == SampleTargetRevision(t)) {
-            pszTarget = SampleTargetName(t);
+    for (const TargetInfo& info : kTargets) {
+        if (info.nTarget != kTargetNone && strRevision == info.pszRevision) {
+            pszTarget = info.pszName;
         }
     }
     strOut += "File:            " + strPath + "\n";

@@ -11,14 +11,18 @@
 //
 // Plain C++ on the SQLite C API (no Qt).
 
+#include "db/db_globals.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 
+// The targets by their g_nTarget numbers; names, revisions and column counts
+// come from the statement layer's table of targets (kTargets).
 enum class SampleTarget {
-    Corvid200 = 1,  // same numbers as g_nTarget
-    Veyra300 = 2,
-    Veyra400 = 3,
+    Corvid200 = kTargetCorvid200,
+    Veyra300 = kTargetVeyra300,
+    Veyra400 = kTargetVeyra400,
 };
 
 struct SampleDbOptions {
@@ -35,7 +39,7 @@ struct SampleDbOptions {
 
 // Target names ("Corvid200", "Veyra300", "Veyra400") and the schema revision
 // text each one expects ("$Revision: 1.4 $", "$Revision: 1.7 $",
-// "$Revision: 1.10 $").
+// "$Revision: 1.10 $"), as kTargets has them.
 const char* SampleTargetName(SampleTarget target);
 const char* SampleTargetRevision(SampleTarget target);
 // Exact, case-sensitive match of a target name; false for anything else.

@@ -11,7 +11,7 @@
 // Renumber are in the view's command table, so the frame routes them here
 // while it is the active view.
 
-#include "editors/channels/channel_renumber_db.h"
+#include "db/channel_db.h"
 #include "framework/view.h"
 
 #include <QString>
@@ -56,7 +56,7 @@ private:
     void SetSortArrow(int nColumn, bool bAscending);
 
     CRecordListCtrl* m_pList = nullptr;
-    CChannelRenumberDb m_db;
+    CChannelDb m_db;
     bool m_bFirstInit = true;
     int m_nSortColumn = -1;
     bool m_bSortAscending = true;

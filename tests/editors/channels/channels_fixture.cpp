@@ -29,9 +29,7 @@ void ChannelsTest::OpenSample(SampleTarget target, SampleDbOptions options)
     ASSERT_TRUE(WriteSampleDb(DbPath(), options, &strError)) << strError;
     CloseDb();
     ASSERT_EQ(sqlite3_open(DbPath().c_str(), &g_db), SQLITE_OK);
-    g_nTarget = static_cast<int>(target);
-    g_pszExpectedRevision = SampleTargetRevision(target);
-    g_bChannelSdt = target == SampleTarget::Veyra300 ? 0 : 1;
+    SelectTestTarget(static_cast<int>(target));
 }
 
 void ChannelsTest::CloseDb()
