@@ -171,10 +171,12 @@ TEST_F(RecordListTest, ColumnSetsHaveTheirTitlesAlignmentsAndWidths)
         ASSERT_EQ(list.InsertItem(0, "x"), 0);
         for (int c = 0; c < list.GetColumnCount(); ++c) {
             const Column& col = cols[static_cast<size_t>(c)];
-            EXPECT_EQ(list.headerItem()->text(c), col.title) << "set " << nSet << " column " << c;
+            EXPECT_EQ(list.model()->headerData(c, Qt::Horizontal).toString(), col.title)
+                    << "set " << nSet << " column " << c;
             EXPECT_EQ(list.columnWidth(c), col.width) << "set " << nSet << " column " << c;
-            const auto align = Qt::Alignment(list.topLevelItem(0)->textAlignment(c)) &
-                               Qt::AlignHorizontal_Mask;
+            const auto align =
+                    Qt::Alignment(list.model()->index(0, c).data(Qt::TextAlignmentRole).toInt()) &
+                    Qt::AlignHorizontal_Mask;
             EXPECT_EQ(align, col.align) << "set " << nSet << " column " << c;
         }
     }
@@ -425,7 +427,7 @@ TEST_F(RecordListTest, OddRowsAreShadedAndTheGridFramesOnlyExistingRows)
         list.InsertItem(r, QString::number(r + 1));
     ShowList(list);
     // The style marks the focused current row; keep it out of the picture.
-    list.setCurrentItem(nullptr);
+    list.setCurrentIndex(QModelIndex());
     const QImage image = list.grab().toImage();
 
     const int nTypeLeft = list.header()->sectionViewportPosition(2);
@@ -461,7 +463,7 @@ TEST_F(RecordListTest, OddRowsAreShadedAndTheGridFramesOnlyExistingRows)
 
     // Shading follows the rows' new indexes after a deletion.
     list.DeleteItem(0);
-    list.setCurrentItem(nullptr);
+    list.setCurrentIndex(QModelIndex());
     const QImage after = list.grab().toImage();
     for (int r = 0; r < 3; ++r) {
         const QPoint pt(nTypeLeft + 4, list.GetRowRect(r).center().y());
