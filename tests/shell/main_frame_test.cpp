@@ -3,6 +3,7 @@
 #include "shell_fixture.h"
 
 #include "db/db_globals.h"
+#include "editors/channels/record_list_ctrl.h"
 #include "editors/channels/velmora_view.h"
 #include "editors/common/record_list_ctrl.h"
 #include "res/resource_ids.h"
@@ -197,7 +198,7 @@ TEST_F(ShellTest, LnbEditWithDatabaseAndFileCloseOnThatScreen)
               QStringList{QStringLiteral("Do you want to save the changed DB contents?")});
     EXPECT_EQ(g_db, nullptr);
     EXPECT_EQ(Frame()->Screen(), lnb);  // the screen stays, reloaded in place
-    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("No Title - Zonteq Velmora 1.2.1"));
+    EXPECT_EQ(Frame()->DisplayedTitle(), QStringLiteral("No Title - Zonteq Velmora 1.2.1"));
 }
 
 TEST_F(ShellTest, OpenReloadsEveryView)
@@ -212,21 +213,21 @@ TEST_F(ShellTest, OpenReloadsEveryView)
     sqlite3_close(db);
 
     Start();
-    auto channelList = [this] {
-        auto* screen = qobject_cast<CSplitterView*>(Frame()->Screen());
-        auto* view = screen ? qobject_cast<CVelmoraView*>(screen->Pane(0)) : nullptr;
-        return view ? view->ListCtrl() : nullptr;
-    };
-    ASSERT_NE(channelList(), nullptr);
-    EXPECT_EQ(channelList()->GetItemCount(), 0);
-
-    // Each open shows the new file's channels, not the old ones plus new.
+    auto* screen = qobject_cast<CSplitterView*>(Frame()->Screen());
+    ASSERT_NE(screen, nullptr);
+    auto* list = qobject_cast<CVelmoraView*>(screen->Pane(0));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->ListCtrl()->GetItemCount(), 0);
     ASSERT_NE(App()->OpenDocumentFile(a), nullptr);
-    ASSERT_EQ(channelList()->GetItemCount(), 20);
-    EXPECT_EQ(channelList()->GetItemText(0, 1),
-              QString::fromLatin1(ChannelName(a, channelList()->GetItemData(0))));
+    // What the channel list shows is what the file holds, row by row.
+    const int nRows = list->ListCtrl()->GetItemCount();
+    ASSERT_EQ(nRows, 20);
+    for (int r = 0; r < nRows; ++r)
+        EXPECT_EQ(list->ListCtrl()->GetItemText(r, 1).toLatin1().toStdString(),
+                  ChannelName(a, list->ListCtrl()->GetItemData(r)))
+                << r;
     ASSERT_NE(App()->OpenDocumentFile(b), nullptr);
-    EXPECT_EQ(channelList()->GetItemCount(), 5);
+    EXPECT_EQ(list->ListCtrl()->GetItemCount(), 5);
 }
 
 TEST_F(ShellTest, AboutBox)

@@ -153,7 +153,9 @@ void CVelmoraView::OnAdd()
         return;
     const int nCount = m_pList->GetItemCount();
     const int nLast = nCount > 0 ? editors::ParseDecimal(m_pList->GetItemText(nCount - 1, 0)) : 0;
-    if (nLast >= kLastValidNumber) {
+    // The new channel takes the id after the largest listed one; at the
+    // bound there is none to take (ids from 20000 on are never listed).
+    if (nLast >= kLastValidNumber || m_db.NextChannelId() >= kChannelIdBound) {
         framework::MessageBoxes::Show(QStringLiteral("exceed valid number!"));
         return;
     }
