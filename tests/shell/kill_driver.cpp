@@ -6,8 +6,8 @@
 // save it prints "saving <generation> <listed channels>", after it "saved
 // ...", so that whoever kills it knows which two states the file may hold.
 #include "db/db_globals.h"
-#include "editors/channels/record_list_ctrl.h"
 #include "editors/channels/velmora_view.h"
+#include "editors/common/record_list_ctrl.h"
 #include "framework/message_boxes.h"
 #include "res/resource_ids.h"
 #include "shell/main_frame.h"
@@ -30,8 +30,8 @@ long long Listed()
 {
     sqlite3_stmt* pStmt = nullptr;
     long long n = -1;
-    if (sqlite3_prepare_v2(g_db, "SELECT count(*) FROM ChannelInfo WHERE ch_id < 20000", -1,
-                           &pStmt, nullptr) == SQLITE_OK &&
+    if (sqlite3_prepare_v2(g_db, "SELECT count(*) FROM ChannelInfo WHERE ch_id < 20000", -1, &pStmt,
+                           nullptr) == SQLITE_OK &&
         sqlite3_step(pStmt) == SQLITE_ROW)
         n = sqlite3_column_int64(pStmt, 0);
     sqlite3_finalize(pStmt);

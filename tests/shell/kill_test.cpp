@@ -53,8 +53,8 @@ std::pair<int, long long> StateOfFile(const QString& path)
 {
     sqlite3* pDb = nullptr;
     std::pair<int, long long> state{-1, -1};
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &pDb, SQLITE_OPEN_READONLY,
-                        nullptr) == SQLITE_OK)
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &pDb, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK)
         state = StateOf(pDb);
     sqlite3_close(pDb);
     return state;
@@ -68,10 +68,10 @@ protected:
         ResetDbGlobals();
         const char* bin = std::getenv("VELMORA_BUILD_BIN");
         // Beside this test unless the build says where the programs are.
-        const QString dir =
-                bin ? QString::fromLocal8Bit(bin)
-                    : QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget().section(u'/', 0,
-                                                                                          -2);
+        const QString dir = bin ? QString::fromLocal8Bit(bin)
+                                : QFileInfo(QStringLiteral("/proc/self/exe"))
+                                            .symLinkTarget()
+                                            .section(u'/', 0, -2);
         m_strDriver = QDir(dir).filePath(QStringLiteral("velmora-kill-driver"));
         ASSERT_TRUE(QFile::exists(m_strDriver)) << m_strDriver.toStdString();
         m_env = QProcessEnvironment::systemEnvironment();
@@ -86,8 +86,7 @@ protected:
         SampleDbOptions options;
         options.channels = 1500;
         std::string error;
-        EXPECT_TRUE(WriteSampleDb(QFile::encodeName(path).toStdString(), options, &error))
-                << error;
+        EXPECT_TRUE(WriteSampleDb(QFile::encodeName(path).toStdString(), options, &error)) << error;
         return StateOfFile(path);
     }
 
@@ -113,8 +112,8 @@ TEST_F(KillTest, TheFileIsOldOrNewAndTheNextOpenShowsIt)
     ASSERT_EQ(whole.exitCode(), 0) << whole.readAllStandardError().toStdString();
     EXPECT_EQ(StateOfFile(file), std::make_pair(kRounds + 1, initial.second - kRounds));
 
-    for (unsigned nSeed : {11u, 12u, 13u, 14u, 15u, 16u, 17u, 18u, 19u, 20u, 21u, 22u, 23u,
-                           24u, 25u, 26u}) {
+    for (unsigned nSeed :
+         {11u, 12u, 13u, 14u, 15u, 16u, 17u, 18u, 19u, 20u, 21u, 22u, 23u, 24u, 25u, 26u}) {
         SCOPED_TRACE(nSeed);
         const auto fresh = Fresh(file);
         std::mt19937 random(nSeed);

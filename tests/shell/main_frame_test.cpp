@@ -3,7 +3,6 @@
 #include "shell_fixture.h"
 
 #include "db/db_globals.h"
-#include "editors/channels/record_list_ctrl.h"
 #include "editors/channels/velmora_view.h"
 #include "editors/common/record_list_ctrl.h"
 #include "res/resource_ids.h"

@@ -5,8 +5,8 @@
 
 #include "db/db_globals.h"
 #include "db/working_copy.h"
-#include "editors/channels/record_list_ctrl.h"
 #include "editors/channels/velmora_view.h"
+#include "editors/common/record_list_ctrl.h"
 #include "faulty_vfs.h"
 #include "framework/message_boxes.h"
 #include "res/resource_ids.h"
