@@ -554,4 +554,33 @@ TEST_F(RecordListTest, BeginDragComesOnlyWhenEnabledWithThePressedRow)
     EXPECT_TRUE(list.IsRowSelected(4));
 }
 
+TEST_F(RecordListTest, DeletingManyRowsKeepsTheOthersWithTheirDataAndSelection)
+{
+    CRecordListCtrl list;
+    list.InsertColumnSet(CRecordListCtrl::kColumnSetSatellites);
+    for (int r = 0; r < 10; ++r) {
+        list.InsertItem(r, QString::number(r));
+        list.SetItemData(r, 100 + r);
+    }
+    for (int r : {1, 4, 5, 7})
+        list.SetRowSelected(r, true);
+
+    list.DeleteItems({7, 1, 3, 3, 42});  // any order, repeats and strays ignored
+    QStringList texts;
+    for (int r = 0; r < list.GetItemCount(); ++r) {
+        texts << list.GetItemText(r, 0);
+        EXPECT_EQ(list.GetItemData(r), 100 + list.GetItemText(r, 0).toInt()) << r;
+    }
+    EXPECT_EQ(texts, (QStringList{"0", "2", "4", "5", "6", "8", "9"}));
+    EXPECT_EQ(list.GetSelectedCount(), 2);
+    EXPECT_EQ(list.GetNextSelectedRow(-1), 2);  // "4"
+    EXPECT_EQ(list.GetNextSelectedRow(2), 3);   // "5"
+    EXPECT_EQ(list.GetNextSelectedRow(3), -1);
+
+    // One run of neighbours goes the same way.
+    list.DeleteItems({0, 1});
+    EXPECT_EQ(list.GetItemText(0, 0), QStringLiteral("4"));
+    EXPECT_TRUE(list.IsRowSelected(0));
+}
+
 }  // namespace
