@@ -207,8 +207,7 @@ void CVelmoraView::OnDelete()
         framework::MessageBoxes::Show(kCanceledText);
         return;
     }
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-        m_pList->DeleteItem(*it);
+    m_pList->DeleteItems(rows);
     if (!rows.empty())
         g_bModified = 1;
     if (framework::Document* pDoc = GetDocument())
@@ -323,14 +322,12 @@ void CVelmoraView::SetSortArrow(int nColumn, bool bAscending)
 {
     // IDB_SORT_UP when ascending, IDB_SORT_DOWN when descending; the "No"
     // column never shows one, and every other title goes left-aligned.
-    QTreeWidgetItem* pHeader = m_pList->headerItem();
     for (int i = 0; i < m_pList->GetColumnCount(); ++i) {
         if (i == nColumn && nColumn != 0) {
-            pHeader->setData(i, CRecordListCtrl::kSortArrowRole,
-                             CSortHeaderView::MakeSortArrow(bAscending));
+            m_pList->SetHeaderSortArrow(i, CSortHeaderView::MakeSortArrow(bAscending));
         } else {
-            pHeader->setData(i, CRecordListCtrl::kSortArrowRole, QVariant());
-            pHeader->setTextAlignment(i, Qt::AlignLeft | Qt::AlignVCenter);
+            m_pList->SetHeaderSortArrow(i, QPixmap());
+            m_pList->SetHeaderAlignment(i, Qt::AlignLeft | Qt::AlignVCenter);
         }
     }
 }

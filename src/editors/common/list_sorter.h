@@ -1,12 +1,13 @@
 #pragma once
 // CListSorter: sorts a CRecordListCtrl by the text of one column, as numbers
-// or as text. The list compares rows only through their item data, which
-// holds the record ids; while the sorter lives, each row's item data is the
-// index of its sort key, and the ids go back when the sorter is destroyed.
-// Construct, Sort, destroy, on an unchanged list.
+// (each text's leading decimal number) or as text (case-insensitive, byte by
+// byte). It reads one key per row, sorts the row indexes by them and puts
+// the rows in that order in one step: item data, texts and selection travel
+// with their rows, so nothing needs restoring afterwards. Construct, Sort,
+// on an unchanged list.
 
-#include <QByteArray>
-
+#include <string>
+#include <string_view>
 #include <vector>
 
 class CRecordListCtrl;
@@ -14,25 +15,30 @@ class CRecordListCtrl;
 class CListSorter {
 public:
     CListSorter(CRecordListCtrl& list, int nColumn, bool bNumeric);
-    ~CListSorter();
 
     CListSorter(const CListSorter&) = delete;
     CListSorter& operator=(const CListSorter&) = delete;
 
     void Sort(bool bAscending);
 
+    // The text order: negative when a goes before b. Letters compare without
+    // case, as the C library does in the "C" locale; otherwise byte values.
+    static int CompareNoCase(std::string_view a, std::string_view b);
+
 private:
-    struct SortKey {
-        int nValue = 0;     // numeric keys
-        QByteArray text;    // text keys
-        int nPrevData = 0;  // the row's item data before the sort
+    struct NumberKey {
+        int nValue;
+        int nRow;
+    };
+    struct TextKey {
+        size_t nOffset;  // into m_text
+        size_t nLength;
+        int nRow;
     };
 
-    int Compare(const SortKey& a, const SortKey& b, bool bAscending) const;
-    static int CompareNoCase(const QByteArray& a, const QByteArray& b);
-
     CRecordListCtrl& m_list;
-    int m_nColumn;
     bool m_bNumeric;
-    std::vector<SortKey> m_keys;
+    std::vector<NumberKey> m_numbers;
+    std::vector<TextKey> m_texts;
+    std::string m_text;  // every text key, one after the other
 };

@@ -3,19 +3,17 @@
 #include "editors/common/sort_header_view.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace {
-
-// Where a column keeps the alignment of its cells (the header's own
-// alignment changes with the sort indicator).
-constexpr int kCellAlignRole = Qt::UserRole + 2;
 
 struct ColumnDef {
     const char* pszTitle;
@@ -97,10 +95,11 @@ const char* ToneText(int nTone)
 
 }  // namespace
 
-CRecordListCtrl::CRecordListCtrl(QWidget* pParent) : QTreeWidget(pParent)
+CRecordListCtrl::CRecordListCtrl(QWidget* pParent)
+    : QTreeView(pParent), m_pModel(new CRecordListModel(this))
 {
     setHeader(new CSortHeaderView(this));
-    setColumnCount(0);
+    setModel(m_pModel);
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -124,6 +123,13 @@ CRecordListCtrl::CRecordListCtrl(QWidget* pParent) : QTreeWidget(pParent)
     QPalette pal = palette();
     pal.setColor(QPalette::AlternateBase, kShadeColor);
     setPalette(pal);
+
+    auto invalidate = [this] { m_bSelectedRowsValid = false; };
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, invalidate);
+    connect(m_pModel, &QAbstractItemModel::rowsInserted, this, invalidate);
+    connect(m_pModel, &QAbstractItemModel::rowsRemoved, this, invalidate);
+    connect(m_pModel, &QAbstractItemModel::modelReset, this, invalidate);
+    connect(m_pModel, &QAbstractItemModel::layoutChanged, this, invalidate);
 }
 
 CRecordListCtrl::~CRecordListCtrl() = default;
@@ -156,155 +162,167 @@ void CRecordListCtrl::InsertColumnSet(int nSet)
 int CRecordListCtrl::InsertColumn(int nCol, const QString& strTitle, Qt::Alignment align,
                                   int nWidth)
 {
-    const int nCount = GetColumnCount();
-    nCol = std::clamp(nCol, 0, nCount);
-    // QTreeWidget has no column insertion: grow by one and shift the
-    // header texts and the cells right of nCol.
-    QTreeWidgetItem* pHeader = headerItem();
-    setColumnCount(nCount + 1);
-    for (int c = nCount; c > nCol; --c) {
-        pHeader->setText(c, pHeader->text(c - 1));
-        pHeader->setTextAlignment(c, Qt::Alignment(pHeader->textAlignment(c - 1)));
-        pHeader->setData(c, kCellAlignRole, pHeader->data(c - 1, kCellAlignRole));
-        setColumnWidth(c, columnWidth(c - 1));
-        for (int r = 0; r < topLevelItemCount(); ++r) {
-            QTreeWidgetItem* pItem = topLevelItem(r);
-            pItem->setText(c, pItem->text(c - 1));
-            pItem->setTextAlignment(c, Qt::Alignment(pItem->textAlignment(c - 1)));
-        }
-    }
-    pHeader->setText(nCol, strTitle);
-    pHeader->setTextAlignment(nCol, align);
-    pHeader->setData(nCol, kCellAlignRole, static_cast<int>(align));
-    pHeader->setData(nCol, kSortArrowRole, QVariant());
-    setColumnWidth(nCol, nWidth);
-    for (int r = 0; r < topLevelItemCount(); ++r) {
-        QTreeWidgetItem* pItem = topLevelItem(r);
-        pItem->setText(nCol, QString());
-        pItem->setTextAlignment(nCol, align);
-    }
+    // The widths of the columns right of nCol move with them.
+    std::vector<int> widths;
+    for (int c = 0; c < GetColumnCount(); ++c)
+        widths.push_back(columnWidth(c));
+    nCol = m_pModel->InsertColumn(nCol, strTitle, align);
+    widths.insert(widths.begin() + nCol, nWidth);
+    for (int c = 0; c < static_cast<int>(widths.size()); ++c)
+        setColumnWidth(c, widths[static_cast<size_t>(c)]);
     return nCol;
 }
 
 int CRecordListCtrl::GetColumnCount() const
 {
-    return columnCount();
+    return m_pModel->columnCount();
 }
 
-void CRecordListCtrl::ApplyColumnAlignment(QTreeWidgetItem* pItem) const
+void CRecordListCtrl::SetHeaderSortArrow(int nCol, const QPixmap& arrow)
 {
-    const QTreeWidgetItem* pHeader = headerItem();
-    for (int c = 0; c < columnCount(); ++c) {
-        const QVariant align = pHeader->data(c, kCellAlignRole);
-        pItem->setTextAlignment(c, align.isValid() ? Qt::Alignment(align.toInt()) : kLeft);
-    }
+    m_pModel->SetSortArrow(nCol, arrow);
+}
+
+void CRecordListCtrl::SetHeaderAlignment(int nCol, Qt::Alignment align)
+{
+    m_pModel->SetHeaderAlignment(nCol, align);
 }
 
 // ------------------------------------------------------------------- rows
 
-QTreeWidgetItem* CRecordListCtrl::Item(int nRow) const
-{
-    if (nRow < 0 || nRow >= topLevelItemCount())
-        return nullptr;
-    return topLevelItem(nRow);
-}
-
 int CRecordListCtrl::GetItemCount() const
 {
-    return topLevelItemCount();
+    return m_pModel->rowCount();
 }
 
 int CRecordListCtrl::InsertItem(int nRow, const QString& strText)
 {
-    if (columnCount() == 0)
-        return -1;
-    nRow = std::clamp(nRow, 0, topLevelItemCount());
-    auto* pItem = new QTreeWidgetItem;
-    pItem->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    pItem->setText(0, strText);
-    ApplyColumnAlignment(pItem);
-    insertTopLevelItem(nRow, pItem);
-    return nRow;
+    return m_pModel->InsertRow(nRow, strText);
 }
 
 bool CRecordListCtrl::DeleteItem(int nRow)
 {
-    QTreeWidgetItem* pItem = Item(nRow);
-    if (!pItem)
-        return false;
-    delete takeTopLevelItem(nRow);
-    return true;
+    return m_pModel->RemoveRow(nRow);
+}
+
+void CRecordListCtrl::DeleteItems(std::vector<int> rows)
+{
+    const int nCount = GetItemCount();
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    std::erase_if(rows, [nCount](int r) { return r < 0 || r >= nCount; });
+    if (rows.empty())
+        return;
+    // Scattered rows go in one reset of the model, which forgets the
+    // selection and the scroll position: keep both for the rows that stay.
+    std::vector<int> keepSelected;
+    size_t nNext = 0;
+    int nRemovedAbove = 0;
+    for (int r : SelectedRows()) {
+        while (nNext < rows.size() && rows[nNext] < r) {
+            ++nNext;
+            ++nRemovedAbove;
+        }
+        if (nNext < rows.size() && rows[nNext] == r)
+            continue;
+        keepSelected.push_back(r - nRemovedAbove);
+    }
+    const int nTop = GetTopIndex();
+    const int nTopAfter = nTop - static_cast<int>(std::lower_bound(rows.begin(), rows.end(), nTop) -
+                                                  rows.begin());
+    m_pModel->RemoveRows(rows);
+    SelectRows(keepSelected);
+    if (nTopAfter > 0 && nTopAfter < GetItemCount())
+        scrollTo(m_pModel->index(nTopAfter, 0), QAbstractItemView::PositionAtTop);
 }
 
 void CRecordListCtrl::DeleteAllItems()
 {
-    clear();
+    m_pModel->Clear();
 }
 
 QString CRecordListCtrl::GetItemText(int nRow, int nCol) const
 {
-    const QTreeWidgetItem* pItem = Item(nRow);
-    if (!pItem || nCol < 0 || nCol >= columnCount())
-        return QString();
-    return pItem->text(nCol);
+    return m_pModel->Text(nRow, nCol);
 }
 
 bool CRecordListCtrl::SetItemText(int nRow, int nCol, const QString& strText)
 {
-    QTreeWidgetItem* pItem = Item(nRow);
-    if (!pItem || nCol < 0 || nCol >= columnCount())
-        return false;
-    pItem->setText(nCol, strText);
-    return true;
+    return m_pModel->SetText(nRow, nCol, strText);
 }
 
 int CRecordListCtrl::GetItemData(int nRow) const
 {
-    const QTreeWidgetItem* pItem = Item(nRow);
-    return pItem ? pItem->data(0, Qt::UserRole).toInt() : 0;
+    return m_pModel->Data(nRow);
 }
 
 bool CRecordListCtrl::SetItemData(int nRow, int nData)
 {
-    QTreeWidgetItem* pItem = Item(nRow);
-    if (!pItem)
-        return false;
-    pItem->setData(0, Qt::UserRole, nData);
-    return true;
+    return m_pModel->SetData(nRow, nData);
+}
+
+const std::vector<int>& CRecordListCtrl::SelectedRows() const
+{
+    if (!m_bSelectedRowsValid) {
+        m_selectedRows.clear();
+        for (const QItemSelectionRange& range : selectionModel()->selection()) {
+            for (int r = range.top(); r <= range.bottom(); ++r)
+                m_selectedRows.push_back(r);
+        }
+        std::sort(m_selectedRows.begin(), m_selectedRows.end());
+        m_selectedRows.erase(std::unique(m_selectedRows.begin(), m_selectedRows.end()),
+                             m_selectedRows.end());
+        m_bSelectedRowsValid = true;
+    }
+    return m_selectedRows;
+}
+
+void CRecordListCtrl::SelectRows(const std::vector<int>& rows)
+{
+    // Runs of neighbouring rows become one range each.
+    QItemSelection selection;
+    const int nLastColumn = std::max(GetColumnCount() - 1, 0);
+    for (size_t i = 0; i < rows.size();) {
+        size_t j = i;
+        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1)
+            ++j;
+        selection.append(QItemSelectionRange(m_pModel->index(rows[i], 0),
+                                             m_pModel->index(rows[j], nLastColumn)));
+        i = j + 1;
+    }
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
 bool CRecordListCtrl::IsRowSelected(int nRow) const
 {
-    const QTreeWidgetItem* pItem = Item(nRow);
-    return pItem && pItem->isSelected();
+    const std::vector<int>& rows = SelectedRows();
+    return std::binary_search(rows.begin(), rows.end(), nRow);
 }
 
 void CRecordListCtrl::SetRowSelected(int nRow, bool bSelected)
 {
-    if (QTreeWidgetItem* pItem = Item(nRow))
-        pItem->setSelected(bSelected);
+    if (nRow < 0 || nRow >= GetItemCount())
+        return;
+    selectionModel()->select(m_pModel->index(nRow, 0), (bSelected ? QItemSelectionModel::Select
+                                                                  : QItemSelectionModel::Deselect) |
+                                                               QItemSelectionModel::Rows);
 }
 
 int CRecordListCtrl::GetSelectedCount() const
 {
-    int nCount = 0;
-    for (int r = 0; r < topLevelItemCount(); ++r)
-        nCount += topLevelItem(r)->isSelected() ? 1 : 0;
-    return nCount;
+    return static_cast<int>(SelectedRows().size());
 }
 
 int CRecordListCtrl::GetNextSelectedRow(int nAfter) const
 {
-    for (int r = std::max(nAfter + 1, 0); r < topLevelItemCount(); ++r) {
-        if (topLevelItem(r)->isSelected())
-            return r;
-    }
-    return -1;
+    const std::vector<int>& rows = SelectedRows();
+    const auto it = std::upper_bound(rows.begin(), rows.end(), nAfter);
+    return it == rows.end() ? -1 : *it;
 }
 
 int CRecordListCtrl::GetTopIndex() const
 {
-    if (topLevelItemCount() == 0)
+    if (GetItemCount() == 0)
         return 0;
     const QModelIndex index = indexAt(QPoint(1, 1));
     return index.isValid() ? index.row() : 0;
@@ -313,8 +331,8 @@ int CRecordListCtrl::GetTopIndex() const
 int CRecordListCtrl::GetCountPerPage() const
 {
     int nRowHeight = 0;
-    if (topLevelItemCount() > 0)
-        nRowHeight = visualItemRect(topLevelItem(0)).height();
+    if (GetItemCount() > 0)
+        nRowHeight = rowHeight(m_pModel->index(0, 0));
     if (nRowHeight <= 0)
         nRowHeight = fontMetrics().height() + 4;
     return viewport()->height() / nRowHeight;
@@ -328,10 +346,9 @@ int CRecordListCtrl::RowAt(const QPoint& ptViewport) const
 
 QRect CRecordListCtrl::GetRowRect(int nRow) const
 {
-    const QTreeWidgetItem* pItem = Item(nRow);
-    if (!pItem)
+    if (nRow < 0 || nRow >= GetItemCount())
         return QRect();
-    const QRect itemRect = visualItemRect(pItem);
+    const QRect itemRect = visualRect(m_pModel->index(nRow, 0));
     int nWidth = 0;
     for (int c = 0; c < header()->count(); ++c)
         nWidth += header()->sectionSize(c);
@@ -340,32 +357,23 @@ QRect CRecordListCtrl::GetRowRect(int nRow) const
 
 void CRecordListCtrl::EnsureRowVisible(int nRow)
 {
-    if (QTreeWidgetItem* pItem = Item(nRow))
-        scrollToItem(pItem, QAbstractItemView::EnsureVisible);
+    if (nRow >= 0 && nRow < GetItemCount())
+        scrollTo(m_pModel->index(nRow, 0), QAbstractItemView::EnsureVisible);
 }
 
-void CRecordListCtrl::SortItems(const std::function<int(int, int)>& compare)
+void CRecordListCtrl::ReorderRows(const std::vector<int>& order)
 {
-    const int nCount = topLevelItemCount();
-    if (nCount < 2)
-        return;
-    QTreeWidgetItem* pCurrent = currentItem();
-    std::vector<QTreeWidgetItem*> selected;
-    for (int r = 0; r < nCount; ++r) {
-        if (topLevelItem(r)->isSelected())
-            selected.push_back(topLevelItem(r));
-    }
-    QList<QTreeWidgetItem*> items = invisibleRootItem()->takeChildren();
-    std::stable_sort(items.begin(), items.end(),
-                     [&compare](QTreeWidgetItem* pA, QTreeWidgetItem* pB) {
-                         return compare(pA->data(0, Qt::UserRole).toInt(),
-                                        pB->data(0, Qt::UserRole).toInt()) < 0;
-                     });
-    addTopLevelItems(items);
-    if (pCurrent)
-        setCurrentItem(pCurrent, 0, QItemSelectionModel::NoUpdate);
-    for (QTreeWidgetItem* pItem : selected)
-        pItem->setSelected(true);
+    m_pModel->Reorder(order);
+}
+
+int CRecordListCtrl::GetItemNumber(int nRow, int nCol) const
+{
+    return m_pModel->CellNumber(nRow, nCol);
+}
+
+void CRecordListCtrl::AppendItemLatin1(int nRow, int nCol, std::string& out) const
+{
+    m_pModel->AppendCellLatin1(nRow, nCol, out);
 }
 
 // ---------------------------------------------------------- record texts
@@ -403,64 +411,42 @@ QString CRecordListCtrl::ChannelFlagText(const ChannelRecord& rec)
 
 // --------------------------------------------------------- record rows
 
-void CRecordListCtrl::SetChannelRowTexts(int nRow, const ChannelRecord& rec)
+CRecordListModel::ChannelLookups CRecordListCtrl::LookUp(const ChannelRecord& rec)
 {
-    SetItemText(nRow, 0, Num(rec.ch_order));
-    SetItemText(nRow, 1, Latin1Name(rec.name, kNameLen));
-    SetItemText(nRow, 2, rec.media_mode != 0 ? QStringLiteral("Radio") : QStringLiteral("TV"));
-
+    CRecordListModel::ChannelLookups lookups;
     SatRecord sat{};
     m_db.GetSatellite(static_cast<uint16_t>(rec.sat_id), &sat);
-    SetItemText(nRow, 3, Latin1Name(sat.Name, kNameLen));
-
+    lookups.nSatName = m_pModel->InternName(sat.Name, kNameLen);
     TpRecord tp{};
     m_db.GetTpTuning(static_cast<uint16_t>(rec.nit_id), &tp);
-    SetItemText(nRow, 4, Num(tp.frequency / 1000));
-    SetItemText(nRow, 5, Num(tp.symbol_rate));
-    SetItemText(nRow, 6, tp.pol != 0 ? QStringLiteral("H") : QStringLiteral("V"));
-
-    SetItemText(nRow, 7, Num(rec.pg_id));
-    SetItemText(nRow, 8, Num(rec.video_pid));
-    SetItemText(nRow, 9, Num(rec.audio_pid));
-    SetItemText(nRow, 10, Num(rec.pcr_pid));
-    SetItemText(nRow, 11, Num(rec.pmt_pid));
-    SetItemText(nRow, 12, ChannelFlagText(rec));
-
+    lookups.nFrequency = tp.frequency;
+    lookups.nSymbolRate = tp.symbol_rate;
+    lookups.nPol = tp.pol;
     ProviderRecord provider{};
     m_db.GetProvider(static_cast<uint16_t>(rec.SDT_ID), &provider);
-    SetItemText(nRow, 13, Latin1Name(provider.provider_name, kProviderNameLen));
+    lookups.nProviderName = m_pModel->InternName(provider.provider_name, kProviderNameLen);
+    return lookups;
+}
+
+void CRecordListCtrl::SetChannelRowTexts(int nRow, const ChannelRecord& rec)
+{
+    if (nRow >= 0 && nRow < GetItemCount())
+        m_pModel->SetChannel(nRow, rec, LookUp(rec));
 }
 
 int CRecordListCtrl::InsertChannelRow(const ChannelRecord& rec)
 {
-    const int nRow = InsertItem(GetItemCount(), Num(rec.ch_order));
-    if (nRow < 0)
-        return -1;
-    SetChannelRowTexts(nRow, rec);
-    SetItemData(nRow, rec.ch_id);
-    return nRow;
+    return m_pModel->AppendChannel(rec, LookUp(rec));
 }
 
 int CRecordListCtrl::InsertSatelliteRow(const SatRecord& rec)
 {
-    const int nRow = InsertItem(GetItemCount(), Num(rec.SAT_seq));
-    if (nRow < 0)
-        return -1;
-    SetItemText(nRow, 1, Latin1Name(rec.Name, kNameLen));
-    SetItemText(nRow, 2, PositionText(rec.position));
-    SetItemData(nRow, rec.SAT_ID);
-    return nRow;
+    return m_pModel->AppendSatellite(rec);
 }
 
 void CRecordListCtrl::InsertTpRow(const TpRecord& rec)
 {
-    const int nRow = InsertItem(GetItemCount(), Num(rec.frequency / 1000));
-    if (nRow < 0)
-        return;
-    SetItemText(nRow, 1, Num(rec.symbol_rate));
-    SetItemText(nRow, 2, rec.pol != 0 ? QStringLiteral("Horizontal") : QStringLiteral("Vertical"));
-    SetItemText(nRow, 3, FecText(rec.fec));
-    SetItemData(nRow, rec.NIT_ID);
+    m_pModel->AppendTp(rec);
 }
 
 void CRecordListCtrl::InsertLnbRow(int nSlot, const LnbRecord& rec)
@@ -496,6 +482,78 @@ void CRecordListCtrl::InsertLnbRow(int nSlot, const LnbRecord& rec)
 
 // ---------------------------------------------------------------- loaders
 
+void CRecordListCtrl::LoadChannelRows(const ChannelRecord* pList, int nCount)
+{
+    // The satellites and transponders are read once for the whole fill, and
+    // each provider once; only an id that these reads do not hold (a
+    // transponder of a satellite that is gone, say) is looked up on its own,
+    // once, exactly as a single row would look it up.
+    std::unordered_map<int, uint32_t> satNames;
+    std::unordered_map<int, CRecordListModel::ChannelLookups> tunings;
+    std::unordered_map<int, uint32_t> providerNames;
+
+    SatRecord* pSats = nullptr;
+    const int nSats = m_db.ListSatellites(&pSats);
+    for (int i = 0; i < nSats; ++i) {
+        satNames.emplace(pSats[i].SAT_ID, m_pModel->InternName(pSats[i].Name, kNameLen));
+        TpRecord* pTps = nullptr;
+        const int nTps = m_db.ListTps(static_cast<uint16_t>(pSats[i].SAT_ID), &pTps);
+        for (int j = 0; j < nTps; ++j) {
+            CRecordListModel::ChannelLookups tuning;
+            tuning.nFrequency = pTps[j].frequency;
+            tuning.nSymbolRate = pTps[j].symbol_rate;
+            tuning.nPol = pTps[j].pol;
+            tunings.emplace(pTps[j].NIT_ID, tuning);
+        }
+        if (nTps > 0)
+            delete[] pTps;
+    }
+    if (nSats > 0)
+        delete[] pSats;
+
+    // Ids travel as 16-bit values to the single-row reads; so they do here.
+    auto lookUp = [&](const ChannelRecord& rec) {
+        CRecordListModel::ChannelLookups lookups;
+        const int nSatId = static_cast<uint16_t>(rec.sat_id);
+        auto sat = satNames.find(nSatId);
+        if (sat == satNames.end()) {
+            SatRecord one{};
+            m_db.GetSatellite(static_cast<uint16_t>(nSatId), &one);
+            sat = satNames.emplace(nSatId, m_pModel->InternName(one.Name, kNameLen)).first;
+        }
+        lookups.nSatName = sat->second;
+
+        const int nNitId = static_cast<uint16_t>(rec.nit_id);
+        auto tp = tunings.find(nNitId);
+        if (tp == tunings.end()) {
+            TpRecord one{};
+            m_db.GetTpTuning(static_cast<uint16_t>(nNitId), &one);
+            CRecordListModel::ChannelLookups tuning;
+            tuning.nFrequency = one.frequency;
+            tuning.nSymbolRate = one.symbol_rate;
+            tuning.nPol = one.pol;
+            tp = tunings.emplace(nNitId, tuning).first;
+        }
+        lookups.nFrequency = tp->second.nFrequency;
+        lookups.nSymbolRate = tp->second.nSymbolRate;
+        lookups.nPol = tp->second.nPol;
+
+        const int nSdtId = static_cast<uint16_t>(rec.SDT_ID);
+        auto provider = providerNames.find(nSdtId);
+        if (provider == providerNames.end()) {
+            ProviderRecord one{};
+            m_db.GetProvider(static_cast<uint16_t>(nSdtId), &one);
+            provider = providerNames
+                               .emplace(nSdtId,
+                                        m_pModel->InternName(one.provider_name, kProviderNameLen))
+                               .first;
+        }
+        lookups.nProviderName = provider->second;
+        return lookups;
+    };
+    m_pModel->AppendChannels(pList, nCount, lookUp);
+}
+
 int CRecordListCtrl::LoadRecords(int nKind)
 {
     if (nKind == kLoadChannels) {
@@ -503,8 +561,7 @@ int CRecordListCtrl::LoadRecords(int nKind)
         const int nCount = m_db.ListChannels(&pList);
         if (nCount <= 0)
             return 0;
-        for (int i = 0; i < nCount; ++i)
-            InsertChannelRow(pList[i]);
+        LoadChannelRows(pList, nCount);
         delete[] pList;
         return 1;
     }
@@ -554,7 +611,7 @@ int CRecordListCtrl::LoadFavListRows(int nFavGrpId)
 
 void CRecordListCtrl::paintEvent(QPaintEvent* pEvent)
 {
-    QTreeWidget::paintEvent(pEvent);
+    QTreeView::paintEvent(pEvent);
     PaintGrid();
 }
 
@@ -566,12 +623,12 @@ void CRecordListCtrl::PaintGrid()
     QWidget* pViewport = viewport();
     const int nClientWidth = pViewport->width();
     const int nClientHeight = pViewport->height();
-    const int nRows = topLevelItemCount();
+    const int nRows = GetItemCount();
     const int nTop = 0;
 
     int nBottom = nTop;
     if (nRows > 0) {
-        const QRect lastRect = visualItemRect(topLevelItem(nRows - 1));
+        const QRect lastRect = visualRect(m_pModel->index(nRows - 1, 0));
         const int nLastBottom = lastRect.top() + lastRect.height();
         nBottom = nLastBottom >= nClientHeight ? nClientHeight : std::max(nLastBottom, nTop);
     }
@@ -633,4 +690,33 @@ QPixmap CRecordListCtrl::CreateMultiDragImage(QPoint* pTopLeft)
     if (pTopLeft)
         *pTopLeft = bounds.topLeft();
     return image;
+}
+
+// -------------------------------------------------------------- begin drag
+
+void CRecordListCtrl::EnableBeginDrag(bool bEnable)
+{
+    setDragEnabled(bEnable);
+}
+
+void CRecordListCtrl::mousePressEvent(QMouseEvent* pEvent)
+{
+    if (pEvent->button() == Qt::LeftButton)
+        m_ptPress = pEvent->position().toPoint();
+    QTreeView::mousePressEvent(pEvent);
+}
+
+void CRecordListCtrl::mouseMoveEvent(QMouseEvent* pEvent)
+{
+    m_ptPointer = pEvent->globalPosition().toPoint();
+    QTreeView::mouseMoveEvent(pEvent);
+}
+
+void CRecordListCtrl::startDrag(Qt::DropActions)
+{
+    // The view's item machinery decided a drag begins; no drag-and-drop
+    // protocol runs, the view takes it from here.
+    const int nRow = RowAt(m_ptPress);
+    if (nRow >= 0)
+        emit BeginDrag(nRow, m_ptPointer);
 }

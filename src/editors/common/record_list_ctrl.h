@@ -1,22 +1,27 @@
 #pragma once
 // CRecordListCtrl: the list of every editor screen (channels, satellites,
-// transponders, LNB slots, favourite entries). Flat rows in a QTreeWidget;
-// each row that shows a record carries the record's key as its item data
-// (Qt::UserRole of column 0), and views find records by it, never by row
+// transponders, LNB slots, favourite entries), with the interface of a report
+// list: rows by index, item text, item data, selection. A QTreeView over a
+// compact model of the rows (CRecordListModel): a row keeps the values of its
+// record and its texts are made when they are shown, so a list of 20,000
+// channels holds no 280,000 strings. Each row that shows a record carries the
+// record's key as its item data, and views find records by it, never by row
 // position. Odd rows are shaded and a grid frames the rows that exist.
 
 #include "db/channel_db.h"
 #include "db/records.h"
+#include "editors/common/record_list_model.h"
 
 #include <QColor>
 #include <QPixmap>
 #include <QPoint>
 #include <QString>
-#include <QTreeWidget>
+#include <QTreeView>
 
-#include <functional>
+#include <string>
+#include <vector>
 
-class CRecordListCtrl : public QTreeWidget {
+class CRecordListCtrl : public QTreeView {
     Q_OBJECT
 public:
     // Column sets of InsertColumnSet.
@@ -32,7 +37,7 @@ public:
     static constexpr int kChannelColumns = 14;
 
     // Role of a header item holding the sort arrow drawn right of its text.
-    static constexpr int kSortArrowRole = Qt::UserRole + 1;
+    static constexpr int kSortArrowRole = CRecordListModel::kSortArrowRole;
 
     static inline const QColor kShadeColor{247, 245, 243};
     static inline const QColor kGridColor{226, 216, 208};
@@ -46,11 +51,18 @@ public:
     void InsertColumnSet(int nSet);
     int InsertColumn(int nCol, const QString& strTitle, Qt::Alignment align, int nWidth);
     int GetColumnCount() const;
+    // The header's sort indicator: an arrow pixmap drawn right of the title
+    // (a null pixmap removes it), and the title's alignment.
+    void SetHeaderSortArrow(int nCol, const QPixmap& arrow);
+    void SetHeaderAlignment(int nCol, Qt::Alignment align);
 
     // Rows, in the manner of a report list: indexes count from 0.
     int GetItemCount() const;
     int InsertItem(int nRow, const QString& strText);  // new row index, -1 when refused
     bool DeleteItem(int nRow);
+    // Deletes the rows listed (any order) in one step; the other rows keep
+    // their selection.
+    void DeleteItems(std::vector<int> rows);
     void DeleteAllItems();
     QString GetItemText(int nRow, int nCol) const;
     bool SetItemText(int nRow, int nCol, const QString& strText);
@@ -66,9 +78,15 @@ public:
     QRect GetRowRect(int nRow) const;           // whole row in viewport coordinates
     void EnsureRowVisible(int nRow);
 
-    // Sorts the rows with a comparison of two rows' item data (negative: first
-    // goes first). Selection and current row go with their rows.
-    void SortItems(const std::function<int(int nData1, int nData2)>& compare);
+    // Puts the rows in a new order: row i becomes the row that was at
+    // order[i]. Item data, texts, selection and the current row go with their
+    // rows; nothing is rewritten.
+    void ReorderRows(const std::vector<int>& order);
+    // Sort keys of a cell without making its text: its leading decimal number
+    // (as editors::ParseDecimal of the text), and its Latin-1 bytes appended
+    // to out.
+    int GetItemNumber(int nRow, int nCol) const;
+    void AppendItemLatin1(int nRow, int nCol, std::string& out) const;
 
     // Records to rows; rows are appended at the end.
     int InsertChannelRow(const ChannelRecord& rec);  // row index, -1 when refused
@@ -89,19 +107,40 @@ public:
     // selected.
     QPixmap CreateMultiDragImage(QPoint* pTopLeft);
 
+    // The begin-drag notification: with it enabled, pressing the left button
+    // on a row and moving the pointer past the drag distance emits BeginDrag
+    // with that row and the pointer's global position, instead of extending
+    // the selection. The view then runs the drag (framework::DragHelper).
+    void EnableBeginDrag(bool bEnable);
+
     // Texts of the value codes, shared with the dialogs.
     static QString PositionText(int nPosition);
     static QString FecText(int nFec);
     static QString ChannelFlagText(const ChannelRecord& rec);
     static QString Latin1Name(const char* pszName, int nLen);
 
+signals:
+    void BeginDrag(int nRow, const QPoint& ptGlobal);
+
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
+    void mousePressEvent(QMouseEvent* pEvent) override;
+    void mouseMoveEvent(QMouseEvent* pEvent) override;
+    void startDrag(Qt::DropActions supportedActions) override;
 
 private:
-    QTreeWidgetItem* Item(int nRow) const;
-    void ApplyColumnAlignment(QTreeWidgetItem* pItem) const;
+    CRecordListModel::ChannelLookups LookUp(const ChannelRecord& rec);
+    void LoadChannelRows(const ChannelRecord* pList, int nCount);
+    const std::vector<int>& SelectedRows() const;
+    void SelectRows(const std::vector<int>& rows);
     void PaintGrid();
 
+    CRecordListModel* m_pModel;
     CChannelDb m_db;
+    // Selected rows in ascending order, made from the selection model when
+    // first asked after a change.
+    mutable std::vector<int> m_selectedRows;
+    mutable bool m_bSelectedRowsValid = false;
+    QPoint m_ptPress;    // viewport point of the last left press
+    QPoint m_ptPointer;  // global point of the last mouse move
 };

@@ -430,8 +430,8 @@ TEST_F(ChannelViewTest, HeaderClicksSortNumbersAndTextsBothWaysWithArrows)
     const QImage down = CSortHeaderView::MakeSortArrow(false).toImage();
     const auto arrowOf = [this](int nCol) {
         return List()
-                .headerItem()
-                ->data(nCol, CRecordListCtrl::kSortArrowRole)
+                .model()
+                ->headerData(nCol, Qt::Horizontal, CRecordListCtrl::kSortArrowRole)
                 .value<QPixmap>()
                 .toImage();
     };
@@ -441,9 +441,12 @@ TEST_F(ChannelViewTest, HeaderClicksSortNumbersAndTextsBothWaysWithArrows)
                 EXPECT_EQ(arrowOf(c), arrow) << c;
             } else {
                 EXPECT_TRUE(arrowOf(c).isNull()) << c;
-                EXPECT_EQ(Qt::Alignment(List().headerItem()->textAlignment(c)) &
-                                  Qt::AlignHorizontal_Mask,
-                          Qt::AlignLeft)
+                EXPECT_EQ(
+                        Qt::Alignment(List().model()
+                                              ->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole)
+                                              .toInt()) &
+                                Qt::AlignHorizontal_Mask,
+                        Qt::AlignLeft)
                         << c;
             }
         }

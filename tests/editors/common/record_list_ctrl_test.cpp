@@ -4,11 +4,14 @@
 #include "channels_fixture.h"
 #include "editors/common/record_list_ctrl.h"
 
+#include <QApplication>
 #include <QBitmap>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <algorithm>
 #include <cstring>
@@ -168,10 +171,12 @@ TEST_F(RecordListTest, ColumnSetsHaveTheirTitlesAlignmentsAndWidths)
         ASSERT_EQ(list.InsertItem(0, "x"), 0);
         for (int c = 0; c < list.GetColumnCount(); ++c) {
             const Column& col = cols[static_cast<size_t>(c)];
-            EXPECT_EQ(list.headerItem()->text(c), col.title) << "set " << nSet << " column " << c;
+            EXPECT_EQ(list.model()->headerData(c, Qt::Horizontal).toString(), col.title)
+                    << "set " << nSet << " column " << c;
             EXPECT_EQ(list.columnWidth(c), col.width) << "set " << nSet << " column " << c;
-            const auto align = Qt::Alignment(list.topLevelItem(0)->textAlignment(c)) &
-                               Qt::AlignHorizontal_Mask;
+            const auto align =
+                    Qt::Alignment(list.model()->index(0, c).data(Qt::TextAlignmentRole).toInt()) &
+                    Qt::AlignHorizontal_Mask;
             EXPECT_EQ(align, col.align) << "set " << nSet << " column " << c;
         }
     }
@@ -422,7 +427,7 @@ TEST_F(RecordListTest, OddRowsAreShadedAndTheGridFramesOnlyExistingRows)
         list.InsertItem(r, QString::number(r + 1));
     ShowList(list);
     // The style marks the focused current row; keep it out of the picture.
-    list.setCurrentItem(nullptr);
+    list.setCurrentIndex(QModelIndex());
     const QImage image = list.grab().toImage();
 
     const int nTypeLeft = list.header()->sectionViewportPosition(2);
@@ -458,7 +463,7 @@ TEST_F(RecordListTest, OddRowsAreShadedAndTheGridFramesOnlyExistingRows)
 
     // Shading follows the rows' new indexes after a deletion.
     list.DeleteItem(0);
-    list.setCurrentItem(nullptr);
+    list.setCurrentIndex(QModelIndex());
     const QImage after = list.grab().toImage();
     for (int r = 0; r < 3; ++r) {
         const QPoint pt(nTypeLeft + 4, list.GetRowRect(r).center().y());
@@ -514,6 +519,68 @@ TEST_F(RecordListTest, DragImageHoldsTheVisibleSelectedRows)
     list.SetRowSelected(1, false);
     list.SetRowSelected(3, false);
     EXPECT_TRUE(list.CreateMultiDragImage(&ptTopLeft).isNull());
+}
+
+TEST_F(RecordListTest, BeginDragComesOnlyWhenEnabledWithThePressedRow)
+{
+    CRecordListCtrl list;
+    list.InsertColumnSet(CRecordListCtrl::kColumnSetSatellites);
+    for (int r = 0; r < 10; ++r)
+        list.InsertItem(r, QString::number(r + 1));
+    ShowList(list, 300, 200);
+    QSignalSpy spy(&list, &CRecordListCtrl::BeginDrag);
+
+    // Press on row 4, move well past the drag distance with the button held.
+    auto pressAndPull = [&list] {
+        const QPoint ptPress = list.GetRowRect(4).center();
+        QTest::mousePress(list.viewport(), Qt::LeftButton, {}, ptPress);
+        const int nStep = QApplication::startDragDistance() + 5;
+        QTest::mouseMove(list.viewport(), ptPress + QPoint(0, nStep));
+        QTest::mouseMove(list.viewport(), ptPress + QPoint(0, 2 * nStep));
+        QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, ptPress + QPoint(0, 2 * nStep));
+        return list.viewport()->mapToGlobal(ptPress + QPoint(0, 2 * nStep));
+    };
+    pressAndPull();
+    EXPECT_EQ(spy.count(), 0);
+
+    list.SetRowSelected(4, false);
+    list.EnableBeginDrag(true);
+    const QPoint ptGlobal = pressAndPull();
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy[0][0].toInt(), 4);
+    EXPECT_LE((spy[0][1].toPoint() - ptGlobal).manhattanLength(),
+              QApplication::startDragDistance() + 5);
+    // The press selected the row the drag carries.
+    EXPECT_TRUE(list.IsRowSelected(4));
+}
+
+TEST_F(RecordListTest, DeletingManyRowsKeepsTheOthersWithTheirDataAndSelection)
+{
+    CRecordListCtrl list;
+    list.InsertColumnSet(CRecordListCtrl::kColumnSetSatellites);
+    for (int r = 0; r < 10; ++r) {
+        list.InsertItem(r, QString::number(r));
+        list.SetItemData(r, 100 + r);
+    }
+    for (int r : {1, 4, 5, 7})
+        list.SetRowSelected(r, true);
+
+    list.DeleteItems({7, 1, 3, 3, 42});  // any order, repeats and strays ignored
+    QStringList texts;
+    for (int r = 0; r < list.GetItemCount(); ++r) {
+        texts << list.GetItemText(r, 0);
+        EXPECT_EQ(list.GetItemData(r), 100 + list.GetItemText(r, 0).toInt()) << r;
+    }
+    EXPECT_EQ(texts, (QStringList{"0", "2", "4", "5", "6", "8", "9"}));
+    EXPECT_EQ(list.GetSelectedCount(), 2);
+    EXPECT_EQ(list.GetNextSelectedRow(-1), 2);  // "4"
+    EXPECT_EQ(list.GetNextSelectedRow(2), 3);   // "5"
+    EXPECT_EQ(list.GetNextSelectedRow(3), -1);
+
+    // One run of neighbours goes the same way.
+    list.DeleteItems({0, 1});
+    EXPECT_EQ(list.GetItemText(0, 0), QStringLiteral("4"));
+    EXPECT_TRUE(list.IsRowSelected(0));
 }
 
 }  // namespace

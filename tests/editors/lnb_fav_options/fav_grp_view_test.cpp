@@ -70,7 +70,7 @@ TEST_F(FavGrpTest, TreeAndListShowTheFile)
     EXPECT_EQ(FavList().CurGroup(), nFirst);
     EXPECT_EQ(Channels().CurFavGroup(), nFirst);
     EXPECT_EQ(FavRows().GetColumnCount(), 1);
-    EXPECT_EQ(FavRows().headerItem()->text(0), "Service");
+    EXPECT_EQ(FavRows().model()->headerData(0, Qt::Horizontal).toString(), "Service");
     EXPECT_EQ(FavIds(), EntryIdsInFile(nFirst));
     EXPECT_EQ(FavNames(), TextsOf("SELECT Name FROM FAVListInfo WHERE FAVGRP_ID = " +
                                   std::to_string(nFirst) + " ORDER BY favlist_seq"));
