@@ -67,6 +67,30 @@ public:
     // writes the listed channels back; run it inside the same transaction.
     int DeleteListedChannels();
     int DeleteChannel(uint16_t nChId);
+    // Deletes a selection of channels with everything DeleteChannel removes
+    // for each (their schedule, scrambling and favourite rows), whole or not
+    // at all, in one CDbTransaction, set-based: the ids go into a temporary
+    // table and each table is cleared with one statement. Ids that name no
+    // channel, and repeated ids, are harmless. 0, or the negated code of the
+    // failing statement (nothing deleted then).
+    int DeleteChannels(const uint16_t* pChIds, int nCount);
+    // Renumbering's write: the listed channels (ids below 20000) are replaced
+    // by pRecords, inserted in the order given, in one CDbTransaction;
+    // channels above the listing bound stay. 0, or the negated code of the
+    // failing statement (then nothing has changed).
+    int RewriteListedChannels(const ChannelRecord* pRecords, int nCount);
+
+    // The channel list's rows in one read: ListChannels' channels, each with
+    // the texts and numbers its row shows from SATInfo, NITInfo and SDTInfo
+    // (see ChannelRowRecord), read once per call rather than looked up row by
+    // row. The record list fills from this (conventions as ListChannels:
+    // count, new[] array for the caller to delete[], -7 without memory).
+    int ListChannelRows(ChannelRowRecord** ppList);
+    // The same row for one channel record (after an edit or an insert), by
+    // GetSatellite, GetTpTuning and GetProvider. Returns 0, or the first
+    // negative result of those reads (the row is complete either way, with
+    // an empty or zero part where a read failed).
+    int GetChannelRow(const ChannelRecord& rec, ChannelRowRecord* pRow);
     int InsertProvider(const ProviderRecord& rec);
     int FindProvider(const char* pszName, ProviderRecord* pRec);
     int GetProvider(uint16_t nSdtId, ProviderRecord* pRec);

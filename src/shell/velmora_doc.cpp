@@ -1,6 +1,7 @@
 #include "shell/velmora_doc.h"
 
 #include "db/db_globals.h"
+#include "db/statement_cache.h"
 #include "framework/copy_file_atomically.h"
 #include "framework/frame.h"
 #include "framework/message_boxes.h"
@@ -49,6 +50,7 @@ CVelmoraDoc::~CVelmoraDoc()
 void CVelmoraDoc::CloseDatabase()
 {
     if (g_db) {
+        DbReleaseStatements();
         sqlite3_close(g_db);
         g_db = nullptr;
     }

@@ -41,13 +41,7 @@ protected:
 
     std::string PathOf(const std::string& strName) const { return (m_dir / strName).string(); }
 
-    static void CloseDb()
-    {
-        if (g_db != nullptr) {
-            sqlite3_close(g_db);
-            g_db = nullptr;
-        }
-    }
+    static void CloseDb() { CloseTestDb(); }
 
     void OpenPath(const std::string& strPath)
     {

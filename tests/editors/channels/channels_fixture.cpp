@@ -34,10 +34,7 @@ void ChannelsTest::OpenSample(SampleTarget target, SampleDbOptions options)
 
 void ChannelsTest::CloseDb()
 {
-    if (g_db) {
-        sqlite3_close(g_db);
-        g_db = nullptr;
-    }
+    CloseTestDb();
 }
 
 void ChannelsTest::Sql(const std::string& strSql)
