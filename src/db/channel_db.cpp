@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -51,65 +52,107 @@ int QueryNumber(const char* pszSql, std::initializer_list<Param> params, int64_t
     });
 }
 
-// Grows an array of records with new[] (the caller releases it with
-// delete[]); an allocation that fails is remembered, never thrown.
+// Collects records for a list read in blocks and hands them over as one
+// array allocated with new[] (the caller releases it with delete[]). Growing
+// block by block touches and copies each record at most once, however long
+// the list; a list whose length is known beforehand (Reserve) fills one
+// block that is handed over as it is. An allocation that fails is
+// remembered, never thrown. Every allocation goes through RecordAllocator.
 template <class T>
 class RecordArray {
 public:
     RecordArray() = default;
     RecordArray(const RecordArray&) = delete;
     RecordArray& operator=(const RecordArray&) = delete;
-    ~RecordArray() { delete[] m_pItems; }
+    ~RecordArray()
+    {
+        for (const Block& block : m_blocks) {
+            delete[] block.pItems;
+        }
+    }
+
+    // Room for nCount records in one block, when there are no records yet.
+    // False (with Failed() set) when it cannot be allocated.
+    bool Reserve(int nCount) { return !m_blocks.empty() || nCount <= 0 || AddBlock(nCount); }
 
     // A zeroed record to fill, or null when memory ran out.
     T* Add()
     {
-        if (m_nCount == m_nCapacity && !Grow()) {
+        if ((m_blocks.empty() || m_blocks.back().nUsed == m_blocks.back().nSize) &&
+            !AddBlock(kBlock)) {
             return nullptr;
         }
-        T* pItem = &m_pItems[m_nCount++];
+        Block& block = m_blocks.back();
+        T* pItem = &block.pItems[block.nUsed++];
+        ++m_nCount;
         std::memset(static_cast<void*>(pItem), 0, sizeof(T));
         return pItem;
     }
 
     bool Failed() const { return m_bFailed; }
     int Count() const { return m_nCount; }
-    const T* Data() const { return m_pItems; }
 
+    // The records as one array of at least Count() records, or null (with
+    // Failed() set) when it cannot be allocated; null without records.
     T* Release()
     {
-        T* p = m_pItems;
-        m_pItems = nullptr;
-        m_nCount = m_nCapacity = 0;
-        return p;
+        if (m_nCount == 0) {
+            return nullptr;
+        }
+        // One block that is at least half full goes as it is.
+        if (m_blocks.size() == 1 && m_nCount >= m_blocks[0].nSize / 2) {
+            T* pItems = m_blocks[0].pItems;
+            m_blocks.clear();
+            return pItems;
+        }
+        T* pItems = RecordAllocator<T>::pfnNew(static_cast<std::size_t>(m_nCount));
+        if (pItems == nullptr) {
+            m_bFailed = true;
+            return nullptr;
+        }
+        T* pNext = pItems;
+        for (const Block& block : m_blocks) {
+            std::memcpy(static_cast<void*>(pNext), block.pItems,
+                        sizeof(T) * static_cast<std::size_t>(block.nUsed));
+            pNext += block.nUsed;
+        }
+        return pItems;
     }
 
 private:
-    bool Grow()
+    // Small enough to come from the ordinary heap, large enough that the
+    // block list stays short.
+    static constexpr int kBlock = 256;
+
+    struct Block {
+        T* pItems;
+        int nSize;
+        int nUsed;
+    };
+
+    bool AddBlock(int nSize)
     {
-        if (m_nCapacity > INT_MAX / 2) {
+        if (m_nCount > INT_MAX - nSize) {
             m_bFailed = true;
             return false;
         }
-        int nNew = m_nCapacity == 0 ? 64 : m_nCapacity * 2;
-        T* pNew = RecordAllocator<T>::pfnNew(static_cast<std::size_t>(nNew));
-        if (pNew == nullptr) {
+        T* pItems = RecordAllocator<T>::pfnNew(static_cast<std::size_t>(nSize));
+        if (pItems == nullptr) {
             m_bFailed = true;
             return false;
         }
-        if (m_nCount > 0) {
-            std::memcpy(static_cast<void*>(pNew), m_pItems,
-                        sizeof(T) * static_cast<std::size_t>(m_nCount));
+        try {
+            m_blocks.push_back(Block{pItems, nSize, 0});
+        } catch (const std::bad_alloc&) {
+            delete[] pItems;
+            m_bFailed = true;
+            return false;
         }
-        delete[] m_pItems;
-        m_pItems = pNew;
-        m_nCapacity = nNew;
         return true;
     }
 
-    T* m_pItems = nullptr;
+    std::vector<Block> m_blocks;
     int m_nCount = 0;
-    int m_nCapacity = 0;
     bool m_bFailed = false;
 };
 
@@ -118,17 +161,24 @@ private:
 // one list read that stays silent.
 template <class T, class Fill>
 int ListQuery(const char* pszSql, std::initializer_list<Param> params, T** ppList, Fill&& fill,
-              bool bDiagnose = true)
+              bool bDiagnose = true, int nExpected = 0)
 {
     RecordArray<T> items;
-    int rc = Query(pszSql, params, [&](const Row& row) {
-        T* pItem = items.Add();
-        if (pItem == nullptr) {
-            return false;
-        }
-        fill(row, pItem);
-        return true;
-    });
+    int rc = items.Reserve(nExpected) ? SQLITE_OK : SQLITE_NOMEM;
+    if (rc == SQLITE_OK) {
+        rc = Query(pszSql, params, [&](const Row& row) {
+            T* pItem = items.Add();
+            if (pItem == nullptr) {
+                return false;
+            }
+            fill(row, pItem);
+            return true;
+        });
+    }
+    T* pList = nullptr;
+    if (!items.Failed() && rc == SQLITE_OK) {
+        pList = items.Release();
+    }
     if (items.Failed()) {
         if (bDiagnose) {
             DbDiagnostic("no memory.\n");
@@ -138,11 +188,10 @@ int ListQuery(const char* pszSql, std::initializer_list<Param> params, T** ppLis
     if (rc != SQLITE_OK) {
         return bDiagnose ? Failed(rc) : -rc;
     }
-    int nCount = items.Count();
-    if (nCount > 0) {
-        *ppList = items.Release();
+    if (pList != nullptr) {
+        *ppList = pList;
     }
-    return nCount;
+    return items.Count();
 }
 
 // Runs a single-row read: the first row fills a fresh record that replaces
@@ -562,7 +611,12 @@ int CChannelDb::DeleteSatellite(uint16_t nSatId)
         // than leave channels that point at nothing.
         return Failed(rc);
     }
-    int nResult = DeleteChannelSet(channels.Data(), channels.Count());
+    std::unique_ptr<uint16_t[]> pIds(channels.Release());
+    if (channels.Failed()) {
+        DbDiagnostic("no memory.\n");
+        return -SQLITE_NOMEM;
+    }
+    int nResult = DeleteChannelSet(pIds.get(), channels.Count());
     return nResult != 0 ? nResult : txn.Commit();
 }
 
@@ -693,7 +747,11 @@ int CChannelDb::DeleteTp(uint16_t nNitId)
         return -rc;
     }
     // A channel that cannot go fails the whole deletion with -1.
-    if (DeleteChannelSet(channels.Data(), channels.Count()) != 0) {
+    std::unique_ptr<uint16_t[]> pIds(channels.Release());
+    if (channels.Failed()) {
+        return -SQLITE_NOMEM;
+    }
+    if (DeleteChannelSet(pIds.get(), channels.Count()) != 0) {
         return -1;
     }
     return txn.Commit();
@@ -760,21 +818,33 @@ int CChannelDb::ListChannelRows(ChannelRowRecord** ppList)
         if (rc != SQLITE_OK) {
             Failed(rc);
         }
-        return ListQuery(kListChannelsSql, {}, ppList, [&](const Row& row, ChannelRowRecord* p) {
-            ReadChannel(row, &p->channel);
-            if (const SatName* pSat = sats.Find(static_cast<uint16_t>(p->channel.sat_id))) {
-                std::memcpy(p->sat_name, pSat->name, sizeof p->sat_name);
-            }
-            if (const Tuning* pTp = tps.Find(static_cast<uint16_t>(p->channel.nit_id))) {
-                p->frequency = pTp->frequency;
-                p->symbol_rate = pTp->symbol_rate;
-                p->pol = pTp->pol;
-            }
-            if (const ProviderName* pProvider =
-                        providers.Find(static_cast<uint16_t>(p->channel.SDT_ID))) {
-                std::memcpy(p->provider_name, pProvider->name, sizeof p->provider_name);
-            }
-        });
+        // Knowing the length first, the rows fill one array that is handed
+        // over as it is: the list's memory is allocated and touched once.
+        int64_t nExpected = 0;
+        bool bCounted = false;
+        rc = QueryNumber("SELECT count(*) FROM ChannelInfo WHERE ch_id < 20000", {}, &nExpected,
+                         &bCounted);
+        if (rc != SQLITE_OK || nExpected < 0 || nExpected > INT_MAX) {
+            nExpected = 0;  // the list read reports what is wrong
+        }
+        return ListQuery(
+                kListChannelsSql, {}, ppList,
+                [&](const Row& row, ChannelRowRecord* p) {
+                    ReadChannel(row, &p->channel);
+                    if (const SatName* pSat = sats.Find(static_cast<uint16_t>(p->channel.sat_id))) {
+                        std::memcpy(p->sat_name, pSat->name, sizeof p->sat_name);
+                    }
+                    if (const Tuning* pTp = tps.Find(static_cast<uint16_t>(p->channel.nit_id))) {
+                        p->frequency = pTp->frequency;
+                        p->symbol_rate = pTp->symbol_rate;
+                        p->pol = pTp->pol;
+                    }
+                    if (const ProviderName* pProvider =
+                                providers.Find(static_cast<uint16_t>(p->channel.SDT_ID))) {
+                        std::memcpy(p->provider_name, pProvider->name, sizeof p->provider_name);
+                    }
+                },
+                true, static_cast<int>(nExpected));
     } catch (const std::bad_alloc&) {
         DbDiagnostic("no memory.\n");
         return -SQLITE_NOMEM;
