@@ -6,8 +6,8 @@
 //
 //   build/test/bin/zmodem_bench
 
+#include "memory_port.h"
 #include "silent_owner.h"
-#include "transfer/memory_port.h"
 #include "transfer/zmodem.h"
 #include "transfer/zmodem_crc.h"
 

@@ -5,8 +5,19 @@
 //
 // Every widget that stands for one of these ids carries the constant's name
 // as its objectName ("ID_FILE_OPEN", "IDC_LNB_EDIT", ...), so tests and
-// accessibility tools find it. Editors append their own control ids in the
-// section of their screen.
+// accessibility tools find it. There is one way to give it that name, the
+// macros below; editors append their own control ids in the section of their
+// screen.
+//
+//   w->setObjectName(VELMORA_OBJECT_NAME(IDC_SAT_LIST));   // "IDC_SAT_LIST"
+//   AddCommand(VELMORA_ID(ID_FILE_OPEN), ...);             // id and its name
+//
+// The left operand of the comma makes the compiler check that the argument is
+// a declared constant, so a name cannot drift from its id. VELMORA_OBJECT_NAME
+// needs <QString> where it is used; this header itself stays free of Qt.
+#define VELMORA_ID_NAME(id) (static_cast<void>(id), #id)
+#define VELMORA_OBJECT_NAME(id) QString::fromLatin1(VELMORA_ID_NAME(id))
+#define VELMORA_ID(id) (id), VELMORA_ID_NAME(id)
 
 // --- Standard dialog results and control ids ---------------------------------
 constexpr int IDOK = 1;
@@ -91,6 +102,29 @@ constexpr int IDD_FAVGRP_FORM = 172;  // favourite group tree
 constexpr int IDC_FAVGRP_TREE = 1020;
 constexpr int IDB_SORT_DOWN = 183;
 constexpr int IDB_SORT_UP = 184;
+
+// Edit Channel dialog.
+constexpr int IDD_EDIT_CHANNEL = 169;        // "Edit Channel"
+constexpr int IDC_EDITCH_SAT_NAME = 1000;    // "SAT Name :", display only
+constexpr int IDC_EDITCH_NIT_INFO = 1001;    // "NIT Info" button
+constexpr int IDC_EDITCH_NAME = 1002;        // "CH Name :"
+constexpr int IDC_EDITCH_TV = 1003;          // radio "TV"
+constexpr int IDC_EDITCH_RADIO = 1004;       // radio "Radio"
+constexpr int IDC_EDITCH_SERVICE_ID = 1005;  // "Service ID :"
+constexpr int IDC_EDITCH_PROVIDER = 1023;    // "Provider :"
+constexpr int IDC_EDITCH_VPID = 1027;        // "V-Pid :"
+constexpr int IDC_EDITCH_APID = 1028;        // "A-Pid :"
+constexpr int IDC_EDITCH_PCR_PID = 1029;     // "PCR-PID :"
+constexpr int IDC_EDITCH_LOCKED = 1032;      // "Locked(L)"
+constexpr int IDC_EDITCH_HIDE = 1033;        // "Hide(H)"
+constexpr int IDC_EDITCH_SCRAMBLED = 1034;   // "Scrambled(S)"
+constexpr int IDC_EDITCH_CH_NO = 1035;       // "CH No :", display only
+constexpr int IDC_EDITCH_PMT_PID = 1036;     // "PMT-Pid :"
+
+// Select NIT dialog.
+constexpr int IDD_SELECT_NIT = 170;              // "Select NIT"
+constexpr int IDC_SELNIT_TP_LIST = 1039;         // "TP List"
+constexpr int IDC_SELNIT_SATELLITE_LIST = 1040;  // "Satellites"
 
 // --- Satellite and transponder screen -----------------------------------------
 constexpr int IDD_NIT_FORM = 173;

@@ -51,6 +51,8 @@ public:
         it->second.bLent = false;
     }
 
+    sqlite3* Connection() const { return m_pDb; }
+
     // Finalizes every idle statement and forgets all of them; those lent out
     // are finalized when given back.
     void Drop()
@@ -71,10 +73,11 @@ private:
     };
 
     // Statements belong to the connection they were prepared on. Whoever
-    // closes g_db drops them first (DbReleaseStatements); should g_db have
-    // been replaced without that, they are dropped here before any is used.
-    // A connection cannot be freed while it has statements, so a new one
-    // never shares the old one's address while any of these remain.
+    // closes that connection drops them first (DbReleaseStatementsOf);
+    // should g_db have been replaced without a close, they are dropped here
+    // before any is used. A connection is not freed while it has
+    // statements, so a new one never shares the old one's address while
+    // any of these remain.
     void Follow()
     {
         if (m_pDb != g_db) {
@@ -99,6 +102,13 @@ StatementCache& Cache()
 void DbReleaseStatements()
 {
     Cache().Drop();
+}
+
+void DbReleaseStatementsOf(sqlite3* pDb)
+{
+    if (pDb != nullptr && Cache().Connection() == pDb) {
+        Cache().Drop();
+    }
 }
 
 namespace db {

@@ -3,17 +3,22 @@
 // as that connection lives (a small cache keyed by the SQL text), instead of
 // preparing and finalizing it on every call.
 //
-// SQLite will not close a connection that still has statements
-// (sqlite3_close answers SQLITE_BUSY and leaves it open), so whoever closes
-// g_db calls DbReleaseStatements() first:
-//
-//     DbReleaseStatements();
-//     sqlite3_close(g_db);
-//     g_db = nullptr;
+// The kept statements must go before their connection closes: SQLite will
+// not close a connection that still has statements, and finalizing them
+// behind the cache's back would leave it holding freed ones. The working
+// copy's close (CloseWorkingDb, CWorkingCopy::Close) calls
+// DbReleaseStatementsOf(connection) first; any other code that closes a
+// connection the layer has used does the same.
 //
 // Opening another connection needs nothing: the cache notices that g_db
 // changed and drops the old connection's statements before any is used.
 
-// Finalizes every statement kept for g_db. Safe at any time, also with no
-// connection; later statements are prepared afresh.
+struct sqlite3;
+
+// Finalizes every statement kept for the connection the cache serves. Safe
+// at any time, also with no connection; later statements are prepared
+// afresh.
 void DbReleaseStatements();
+// The same, when the cache serves pDb (about to be closed); otherwise
+// nothing happens.
+void DbReleaseStatementsOf(sqlite3* pDb);

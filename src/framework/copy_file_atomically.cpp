@@ -1,5 +1,8 @@
 #include "framework/copy_file_atomically.h"
 
+#include "fileio/file_io.h"
+#include "fileio/replacement_file.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -23,37 +26,6 @@ bool Fail(QString* pError, const QString& what, int err)
     if (pError)
         *pError = err ? QStringLiteral("%1: %2").arg(what, ErrnoText(err)) : what;
     return false;
-}
-
-// Closes a descriptor when it goes out of scope.
-struct Fd {
-    int fd = -1;
-    ~Fd()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    int Release()
-    {
-        int f = fd;
-        fd = -1;
-        return f;
-    }
-};
-
-bool WriteAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 QString ResolveTarget(const QString& target)
@@ -85,8 +57,14 @@ bool CopyFileAtomically(const QString& source, const QString& target, QString* p
             return Fail(pError, finalPath, errno);
     }
 
-    Fd in;
-    in.fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    struct Input {
+        int fd;
+        ~Input()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } in{::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC)};
     if (in.fd < 0)
         return Fail(pError, source, errno);
     struct stat sourceStat {};
@@ -101,52 +79,25 @@ bool CopyFileAtomically(const QString& source, const QString& target, QString* p
         return Fail(pError, QStringLiteral("%1 and %2 are the same file").arg(source, finalPath),
                     0);
 
-    const QFileInfo finalInfo(finalPath);
-    QByteArray tempName = QFile::encodeName(finalInfo.absolutePath() + QStringLiteral("/.") +
-                                            finalInfo.fileName() + QStringLiteral(".XXXXXX"));
-    Fd out;
-    out.fd = ::mkostemp(tempName.data(), O_CLOEXEC);
-    if (out.fd < 0)
-        return Fail(pError, finalInfo.absolutePath(), errno);
-
-    auto failAndRemove = [&](const QString& what, int err) {
-        ::unlink(tempName.constData());
-        return Fail(pError, what, err);
-    };
+    // An existing file keeps its permissions; a new one takes the source's.
+    CReplacementFile out;
+    if (!out.Open(finalName.toStdString()))
+        return Fail(pError, finalPath, out.LastError());
+    if (!bTargetExists)
+        out.SetMode(sourceStat.st_mode & 0777);
 
     char buffer[64 * 1024];
     for (;;) {
-        ssize_t n = ::read(in.fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return failAndRemove(source, errno);
-        }
+        ssize_t n = fileio::ReadAll(in.fd, buffer, sizeof buffer);
+        if (n < 0)
+            return Fail(pError, source, errno);
         if (n == 0)
             break;
-        if (!WriteAll(out.fd, buffer, static_cast<size_t>(n)))
-            return failAndRemove(finalPath, errno);
+        if (!out.Write(buffer, static_cast<size_t>(n)))
+            return Fail(pError, finalPath, out.LastError());
     }
-
-    // An existing file keeps its permissions; a new one takes the source's.
-    mode_t mode = (bTargetExists ? targetStat.st_mode : sourceStat.st_mode) & 0777;
-    if (::fchmod(out.fd, mode) != 0)
-        return failAndRemove(finalPath, errno);
-    if (::fsync(out.fd) != 0)
-        return failAndRemove(finalPath, errno);
-    if (::close(out.Release()) != 0)
-        return failAndRemove(finalPath, errno);
-
-    if (::rename(tempName.constData(), finalName.constData()) != 0)
-        return failAndRemove(finalPath, errno);
-
-    // Make the rename itself durable; a failure here no longer matters for
-    // the target's contents.
-    Fd dir;
-    dir.fd = ::open(QFile::encodeName(finalInfo.absolutePath()).constData(),
-                    O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir.fd >= 0)
-        ::fsync(dir.fd);
+    if (!out.Commit())
+        return Fail(pError, finalPath, out.LastError());
     if (pError)
         pError->clear();
     return true;

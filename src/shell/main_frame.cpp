@@ -14,9 +14,6 @@
 #include <QSplitter>
 #include <QToolBar>
 
-// The command's action, with the id constant's name as objectName.
-#define COMMAND(id) id, #id
-
 CMainFrame::CMainFrame(framework::Document* pDocument) : Frame(pDocument)
 {
     setObjectName(QStringLiteral("CMainFrame"));
@@ -31,54 +28,55 @@ bool CMainFrame::OnCreate()
     MapUpdate(ID_RENUMBER, [](framework::CmdUI&) {});
 
     // Every command the window knows, with its prompt ("status line\ntooltip").
-    AddCommand(COMMAND(ID_FILE_NEW), QStringLiteral("&New\tCtrl+N"),
+    AddCommand(VELMORA_ID(ID_FILE_NEW), QStringLiteral("&New\tCtrl+N"),
                QKeySequence(QStringLiteral("Ctrl+N")),
                QStringLiteral("Create a new document\nNew"));
-    AddCommand(COMMAND(ID_FILE_OPEN), QStringLiteral("&Open\tCtrl+O"),
+    AddCommand(VELMORA_ID(ID_FILE_OPEN), QStringLiteral("&Open\tCtrl+O"),
                QKeySequence(QStringLiteral("Ctrl+O")),
                QStringLiteral("Open an existing document\nOpen"));
-    AddCommand(COMMAND(ID_FILE_CLOSE), QStringLiteral("&Close"), {},
+    AddCommand(VELMORA_ID(ID_FILE_CLOSE), QStringLiteral("&Close"), {},
                QStringLiteral("Close the active document\nClose"));
-    AddCommand(COMMAND(ID_FILE_SAVE), QStringLiteral("&Save\tCtrl+S"),
+    AddCommand(VELMORA_ID(ID_FILE_SAVE), QStringLiteral("&Save\tCtrl+S"),
                QKeySequence(QStringLiteral("Ctrl+S")),
                QStringLiteral("Save the active document\nSave"));
-    AddCommand(COMMAND(ID_FILE_SAVE_AS), QStringLiteral("Save &As..."), {},
+    AddCommand(VELMORA_ID(ID_FILE_SAVE_AS), QStringLiteral("Save &As..."), {},
                QStringLiteral("Save the active document with a new name\nSave As"));
-    AddCommand(COMMAND(ID_DB_UPLOAD), QStringLiteral("DB &Upload from Target"), {},
+    AddCommand(VELMORA_ID(ID_DB_UPLOAD), QStringLiteral("DB &Upload from Target"), {},
                QStringLiteral("Transfer DB file from Settop\nUpload"));
-    AddCommand(COMMAND(ID_DB_DOWNLOAD), QStringLiteral("DB &Download to Target"), {},
+    AddCommand(VELMORA_ID(ID_DB_DOWNLOAD), QStringLiteral("DB &Download to Target"), {},
                QStringLiteral("Transfer DB file to Settop\nDownload"));
-    AddCommand(COMMAND(ID_APP_EXIT), QStringLiteral("E&xit"), {},
+    AddCommand(VELMORA_ID(ID_APP_EXIT), QStringLiteral("E&xit"), {},
                QStringLiteral("Quit the application; prompts to save documents\nExit"));
 
-    AddCommand(COMMAND(ID_EDIT_ADD), QStringLiteral("&Add"));
-    AddCommand(COMMAND(ID_EDIT_EDIT), QStringLiteral("&Edit\tSpace"));
-    AddCommand(COMMAND(ID_EDIT_DELETE), QStringLiteral("&Delete\tDel"));
-    AddCommand(COMMAND(ID_RENUMBER), QStringLiteral("Renumber"), {}, QStringLiteral("\nRenumber"));
+    AddCommand(VELMORA_ID(ID_EDIT_ADD), QStringLiteral("&Add"));
+    AddCommand(VELMORA_ID(ID_EDIT_EDIT), QStringLiteral("&Edit\tSpace"));
+    AddCommand(VELMORA_ID(ID_EDIT_DELETE), QStringLiteral("&Delete\tDel"));
+    AddCommand(VELMORA_ID(ID_RENUMBER), QStringLiteral("Renumber"), {},
+               QStringLiteral("\nRenumber"));
 
-    AddCommand(COMMAND(ID_TARGET_CORVID200), QStringLiteral("Corvid200"));
-    AddCommand(COMMAND(ID_TARGET_VEYRA300), QStringLiteral("Veyra300"));
-    AddCommand(COMMAND(ID_TARGET_VEYRA400), QStringLiteral("Veyra400"));
-    AddCommand(COMMAND(ID_DEVICE_SERIAL), QStringLiteral("Serial(RS-232C)"));
-    AddCommand(COMMAND(ID_DEVICE_USB), QStringLiteral("USB"));
-    AddCommand(COMMAND(ID_DEVICE_FTP), QStringLiteral("FTP"));
-    AddCommand(COMMAND(ID_SERIAL_SETTING), QStringLiteral("&Serial Setting"), {},
+    AddCommand(VELMORA_ID(ID_TARGET_CORVID200), QStringLiteral("Corvid200"));
+    AddCommand(VELMORA_ID(ID_TARGET_VEYRA300), QStringLiteral("Veyra300"));
+    AddCommand(VELMORA_ID(ID_TARGET_VEYRA400), QStringLiteral("Veyra400"));
+    AddCommand(VELMORA_ID(ID_DEVICE_SERIAL), QStringLiteral("Serial(RS-232C)"));
+    AddCommand(VELMORA_ID(ID_DEVICE_USB), QStringLiteral("USB"));
+    AddCommand(VELMORA_ID(ID_DEVICE_FTP), QStringLiteral("FTP"));
+    AddCommand(VELMORA_ID(ID_SERIAL_SETTING), QStringLiteral("&Serial Setting"), {},
                QStringLiteral("Set Serial Port for DB Transfer\nSerial"));
-    AddCommand(COMMAND(ID_FTP_SETTING), QStringLiteral("FTP Setting"));
+    AddCommand(VELMORA_ID(ID_FTP_SETTING), QStringLiteral("FTP Setting"));
 
-    AddCommand(COMMAND(ID_FORMAT_IMPORT_SATCODX), QStringLiteral("From SatcoDX"));
-    AddCommand(COMMAND(ID_FORMAT_EXPORT), QStringLiteral("&Export"));
-    QAction* english = AddCommand(COMMAND(ID_LANGUAGE_ENGLISH), QStringLiteral("&English"));
+    AddCommand(VELMORA_ID(ID_FORMAT_IMPORT_SATCODX), QStringLiteral("From SatcoDX"));
+    AddCommand(VELMORA_ID(ID_FORMAT_EXPORT), QStringLiteral("&Export"));
+    QAction* english = AddCommand(VELMORA_ID(ID_LANGUAGE_ENGLISH), QStringLiteral("&English"));
     english->setCheckable(true);
     english->setChecked(true);
 
-    AddCommand(COMMAND(ID_APP_ABOUT), QStringLiteral("&About Velmora"), {},
+    AddCommand(VELMORA_ID(ID_APP_ABOUT), QStringLiteral("&About Velmora"), {},
                QStringLiteral("Display program information, version number and copyright\nAbout"));
 
     // Accelerators that are not on a menu.
-    AddCommand(COMMAND(ID_NEXT_PANE), QStringLiteral("Next Pane"), QKeySequence(Qt::Key_F6),
+    AddCommand(VELMORA_ID(ID_NEXT_PANE), QStringLiteral("Next Pane"), QKeySequence(Qt::Key_F6),
                QStringLiteral("Switch to the next window pane\nNext Pane"));
-    AddCommand(COMMAND(ID_PREV_PANE), QStringLiteral("Previous Pane"),
+    AddCommand(VELMORA_ID(ID_PREV_PANE), QStringLiteral("Previous Pane"),
                QKeySequence(Qt::SHIFT | Qt::Key_F6),
                QStringLiteral("Switch back to the previous window pane\nPrevious Pane"));
     struct EditKey {
@@ -89,19 +87,19 @@ bool CMainFrame::OnCreate()
         QList<QKeySequence> keys;
     };
     const EditKey editKeys[] = {
-            {COMMAND(ID_EDIT_UNDO),
+            {VELMORA_ID(ID_EDIT_UNDO),
              "Undo",
              "Undo the last action\nUndo",
              {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)}},
-            {COMMAND(ID_EDIT_CUT),
+            {VELMORA_ID(ID_EDIT_CUT),
              "Cut",
              "Cut the selection and put it on the Clipboard\nCut",
              {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)}},
-            {COMMAND(ID_EDIT_COPY),
+            {VELMORA_ID(ID_EDIT_COPY),
              "Copy",
              "Copy the selection and put it on the Clipboard\nCopy",
              {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}},
-            {COMMAND(ID_EDIT_PASTE),
+            {VELMORA_ID(ID_EDIT_PASTE),
              "Paste",
              "Insert Clipboard contents\nPaste",
              {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}},
@@ -115,7 +113,7 @@ bool CMainFrame::OnCreate()
     BuildMenus();
 
     m_wndToolBar = new QToolBar(QStringLiteral("Standard"), this);
-    m_wndToolBar->setObjectName(QStringLiteral("IDR_MAINFRAME"));
+    m_wndToolBar->setObjectName(VELMORA_OBJECT_NAME(IDR_MAINFRAME));
     m_wndToolBar->setMovable(false);
     m_wndToolBar->setFloatable(false);
     m_wndToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);

@@ -28,7 +28,7 @@ QColor CMenuBar::BackgroundColor()
 
 CMenuBar::CMenuBar(framework::Document* pDocument, QWidget* parent) : View(pDocument, parent)
 {
-    setObjectName(QStringLiteral("IDD_MENUBAR"));
+    setObjectName(VELMORA_OBJECT_NAME(IDD_MENUBAR));
     setFocusPolicy(Qt::ClickFocus);
     // One brush for the bar and everything on it.
     setAutoFillBackground(true);
@@ -40,11 +40,10 @@ CMenuBar::CMenuBar(framework::Document* pDocument, QWidget* parent) : View(pDocu
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 12, 4, 12);
     layout->setSpacing(2);
-    m_btnChannelEdit =
-            AddButton(IDC_CHANNEL_EDIT, "IDC_CHANNEL_EDIT", QStringLiteral("Channel Edit"));
-    m_btnNitEdit = AddButton(IDC_NIT_EDIT, "IDC_NIT_EDIT", QStringLiteral("NIT Edit"));
-    m_btnLnbEdit = AddButton(IDC_LNB_EDIT, "IDC_LNB_EDIT", QStringLiteral("LNB Edit"));
-    m_btnSetting = AddButton(IDC_SETTING, "IDC_SETTING", QStringLiteral("Setting"));
+    m_btnChannelEdit = AddButton(VELMORA_ID(IDC_CHANNEL_EDIT), QStringLiteral("Channel Edit"));
+    m_btnNitEdit = AddButton(VELMORA_ID(IDC_NIT_EDIT), QStringLiteral("NIT Edit"));
+    m_btnLnbEdit = AddButton(VELMORA_ID(IDC_LNB_EDIT), QStringLiteral("LNB Edit"));
+    m_btnSetting = AddButton(VELMORA_ID(IDC_SETTING), QStringLiteral("Setting"));
     layout->addStretch(1);
 
     connect(m_btnChannelEdit, &QToolButton::clicked, this, [this] { OnChannelEdit(); });
@@ -63,7 +62,7 @@ QToolButton* CMenuBar::AddButton(int nId, const char* pszName, const QString& ca
     button->setFixedSize(81, 57);
     button->setToolTip(caption);
     auto* label = new QLabel(caption, this);
-    label->setObjectName(QStringLiteral("IDC_STATIC"));
+    label->setObjectName(VELMORA_OBJECT_NAME(IDC_STATIC));
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
     layout->addWidget(button, 0, Qt::AlignHCenter);

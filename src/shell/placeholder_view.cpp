@@ -8,16 +8,16 @@ CPlaceholderView::CPlaceholderView(framework::Document* pDocument, QWidget* pare
 {
     switch (kind) {
     case Kind::FavList:
-        setObjectName(QStringLiteral("IDD_FAVLIST_FORM"));
+        setObjectName(VELMORA_OBJECT_NAME(IDD_FAVLIST_FORM));
         break;
     case Kind::FavGroups:
-        setObjectName(QStringLiteral("IDD_FAVGRP_FORM"));
+        setObjectName(VELMORA_OBJECT_NAME(IDD_FAVGRP_FORM));
         break;
     case Kind::Nit:
-        setObjectName(QStringLiteral("IDD_NIT_FORM"));
+        setObjectName(VELMORA_OBJECT_NAME(IDD_NIT_FORM));
         break;
     case Kind::Lnb:
-        setObjectName(QStringLiteral("IDD_LNB_FORM"));
+        setObjectName(VELMORA_OBJECT_NAME(IDD_LNB_FORM));
         break;
     }
     setAutoFillBackground(true);
@@ -30,10 +30,4 @@ CPlaceholderView::CPlaceholderView(framework::Document* pDocument, QWidget* pare
         MapCommand(ID_FILE_CLOSE,
                    [this] { GetDocument()->CloseFromScreen([this] { OnInitialUpdate(); }); });
     }
-}
-
-void CPlaceholderView::OnInitialUpdate()
-{
-    ++m_nInitialUpdates;
-    View::OnInitialUpdate();
 }

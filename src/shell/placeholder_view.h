@@ -27,10 +27,6 @@ public:
     CPlaceholderView(framework::Document* pDocument, QWidget* parent, Kind kind);
 
     Kind GetKind() const { return m_kind; }
-    void OnInitialUpdate() override;
-
-    // How often the view was (re)loaded, for tests.
-    int m_nInitialUpdates = 0;
 
 private:
     Kind m_kind;

@@ -2,7 +2,7 @@
 // The serial line as the engine sees it: a byte queue in each direction.
 // CSerialLink is written against this interface only, so the ZMODEM engine
 // runs over a real tty (CTermiosPort) or over an in-memory line in tests
-// (CMemoryPort).
+// (CMemoryPort, in the tests).
 
 #include <cstddef>
 #include <cstdint>

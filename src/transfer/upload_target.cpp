@@ -1,5 +1,7 @@
 #include "transfer/upload_target.h"
 
+#include "fileio/file_io.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,4 +31,17 @@ std::string ChooseUploadTarget(const std::string& strFolder)
             return strPath;
     }
     return {};
+}
+
+void ReleaseUploadTarget(const std::string& strPath)
+{
+    struct stat st {};
+    if (!strPath.empty() && ::lstat(strPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        st.st_size == 0)
+        ::unlink(strPath.c_str());
+}
+
+std::string LocalWriteFailureText(const std::string& strPath, int nError)
+{
+    return "Could not write " + strPath + ": " + fileio::DescribeError(nError) + ".";
 }

@@ -1,6 +1,9 @@
 #include "transfer/usb_bulk_transfer.h"
 
+#include "fileio/file_io.h"
+#include "fileio/replacement_file.h"
 #include "transfer/chunk_command.h"
+#include "transfer/upload_target.h"
 #include "transfer/usb_target.h"
 #include "usblib/device_discovery.h"
 #include "usblib/usb_endpoint.h"
@@ -14,39 +17,6 @@
 
 namespace {
 
-// Reads up to nSize bytes (less only at the end of the file); -1 on error.
-ssize_t ReadBlock(int fd, uint8_t* p, size_t nSize)
-{
-    size_t nDone = 0;
-    while (nDone < nSize) {
-        ssize_t n = ::read(fd, p + nDone, nSize - nDone);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (n == 0)
-            break;
-        nDone += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(nDone);
-}
-
-bool WriteAll(int fd, const uint8_t* p, size_t nSize)
-{
-    while (nSize > 0) {
-        ssize_t n = ::write(fd, p, nSize);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        nSize -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 bool SendChunkCommand(UsbHandle hDevice, ChunkCommand command, uint32_t nRequest)
 {
     UsbRequest request{0, sizeof(command.bytes), command.bytes, nRequest};
@@ -54,8 +24,13 @@ bool SendChunkCommand(UsbHandle hDevice, ChunkCommand command, uint32_t nRequest
     return UsbIoControl(hDevice, kIoctlUsbWrite, &request, &nReturned);
 }
 
-void ResetPipe(UsbHandle hPipe)
+// After a failed pipe operation. A pipe that did not answer at all (time-out
+// or Cancel) is left alone: its connection is out of step, and asking it
+// once more would only wait as long again.
+void ResetPipe(UsbHandle hPipe, int nError)
 {
+    if (nError == ETIMEDOUT || nError == ECANCELED)
+        return;
     uint32_t nReturned = 0;
     UsbIoControl(hPipe, kIoctlResetPipe, nullptr, &nReturned);
 }
@@ -66,7 +41,7 @@ int Percent(uint64_t nDone, uint64_t nTotal)
     // it was measured must not divide by zero.
     if (nTotal == 0)
         return 100;
-    return static_cast<int>(nDone * 100 / nTotal);
+    return static_cast<int>(std::min<uint64_t>(nDone * 100 / nTotal, 100));
 }
 
 }  // namespace
@@ -95,13 +70,21 @@ int UsbDownloadThread(ITransferOwner& owner, const std::string& strFilePath, boo
         return 0;
     }
 
+    // Every wait on the endpoint looks at Cancel too, so a stalled receiver
+    // cannot keep the user waiting.
+    UsbCancelScope cancelScope([&owner] { return owner.IsCancelled(); });
     const uint64_t nTotal = owner.GetFileSize();
     std::vector<uint8_t> chunk(kUsbChunkSize);
     uint64_t nPosition = 0;
     bool bFailed = false;
+    bool bCancelled = false;
     const char* pszFailure = nullptr;
     for (;;) {
-        ssize_t nCount = ReadBlock(fd, chunk.data(), chunk.size());
+        if (owner.IsCancelled()) {
+            bFailed = bCancelled = true;
+            break;
+        }
+        ssize_t nCount = fileio::ReadAll(fd, chunk.data(), chunk.size());
         if (nCount < 0) {
             // A file that cannot be read to its end was not sent.
             bFailed = true;
@@ -118,9 +101,10 @@ int UsbDownloadThread(ITransferOwner& owner, const std::string& strFilePath, boo
             break;
         }
         uint32_t nWritten = 0;
+        errno = 0;
         // A short write loses the rest of the chunk: a failure like any other.
         if (!UsbPipeWrite(hPipe, chunk.data(), nChunk, &nWritten) || nWritten != nChunk) {
-            ResetPipe(hPipe);
+            ResetPipe(hPipe, errno);
             bFailed = true;
             pszFailure = "Writing PIPE03 failed!";
             break;
@@ -132,13 +116,16 @@ int UsbDownloadThread(ITransferOwner& owner, const std::string& strFilePath, boo
     UsbCloseHandle(hDevice);
     UsbCloseHandle(hPipe);
     ::close(fd);
+    // A request that gave up because of Cancel is a cancel, not a failure.
+    if (bFailed && owner.IsCancelled())
+        bCancelled = true;
 
-    if (bFailed)
-        owner.ShowMessage(pszFailure);
-    else
-        owner.ShowMessage("DB download is completed! Please restart the STB!");
     if (pbTransferred != nullptr)
         *pbTransferred = !bFailed;
+    // Cancel has ended the dialog already; nothing more to say.
+    if (bCancelled)
+        return 1;
+    owner.ShowMessage(bFailed ? pszFailure : "DB download is completed! Please restart the STB!");
     owner.EndDialog(TransferEnd::Ok);
     return 1;
 }
@@ -149,66 +136,92 @@ int UsbUploadThread(const UsbUploadJob& job, bool* pbTransferred)
         *pbTransferred = false;
     ITransferOwner& owner = *job.pOwner;
 
-    // The target exists already: neither created nor truncated here.
-    int fd = ::open(job.strFilePath.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
+    // The target was reserved at Start; the data goes to a replacement file
+    // beside it, which takes the target's place only once all of it is there.
+    if (::access(job.strFilePath.c_str(), W_OK) != 0)
         return 0;
+    CReplacementFile file;
+    if (!file.Open(job.strFilePath)) {
+        owner.ShowMessage(LocalWriteFailureText(job.strFilePath, file.LastError()));
+        ReleaseUploadTarget(job.strFilePath);
+        return 0;
+    }
     UsbHandle hPipe = OpenTargetPipe(kPipeFromTarget);
     if (hPipe == kInvalidUsbHandle) {
-        ::close(fd);
+        file.Abandon();
+        ReleaseUploadTarget(job.strFilePath);
         owner.ShowMessage("Open driver failed! Can't write to PIPE02.");
         return 0;
     }
     UsbHandle hDevice = OpenTargetDevice();
     if (hDevice == kInvalidUsbHandle) {
         UsbCloseHandle(hPipe);
-        ::close(fd);
+        file.Abandon();
+        ReleaseUploadTarget(job.strFilePath);
         owner.ShowMessage("Open device handle failed! Can't write to PIPE02.");
         return 0;
     }
 
-    const int32_t nSize = job.nSize;
-    int32_t nRemain = nSize;
+    UsbCancelScope cancelScope([&owner] { return owner.IsCancelled(); });
+    const uint32_t nSize = job.nSize;
+    uint32_t nRemain = nSize;
     std::vector<uint8_t> chunk(kUsbChunkSize);
     bool bFailed = false;
-    const char* pszFailure = nullptr;
+    bool bCancelled = false;
+    std::string strFailure;
     while (nRemain > 0) {
-        const auto nChunk = std::min(static_cast<uint32_t>(nRemain), kUsbChunkSize);
+        if (owner.IsCancelled()) {
+            bFailed = bCancelled = true;
+            break;
+        }
+        const uint32_t nChunk = std::min(nRemain, kUsbChunkSize);
         if (!SendChunkCommand(hDevice, MakeUploadChunkCommand(), kRequestChunkFromTarget)) {
             bFailed = true;
-            pszFailure = "Requesting data transfer on PIPE02 failed!";
+            strFailure = "Requesting data transfer on PIPE02 failed!";
             break;
         }
         uint32_t nRead = 0;
         // A read that brings nothing would leave the remainder as it is and
         // ask again for ever: the receiver has stopped sending.
-        if (!UsbPipeRead(hPipe, chunk.data(), nChunk, &nRead) || nRead == 0) {
-            ResetPipe(hPipe);
+        errno = 0;
+        if (!UsbPipeRead(hPipe, chunk.data(), nChunk, &nRead) || nRead == 0 || nRead > nChunk) {
+            ResetPipe(hPipe, errno);
             bFailed = true;
-            pszFailure = "Reading PIPE02 failed!";
+            strFailure = "Reading PIPE02 failed!";
             break;
         }
-        nRemain -= static_cast<int32_t>(nRead);
-        if (!WriteAll(fd, chunk.data(), nRead)) {
-            // The disk refused the data: the file is incomplete.
+        nRemain -= nRead;
+        if (!file.Write(chunk.data(), nRead)) {
             bFailed = true;
+            strFailure = LocalWriteFailureText(job.strFilePath, file.LastError());
             break;
         }
-        owner.SetProgress(
-                Percent(static_cast<uint64_t>(nSize - nRemain), static_cast<uint64_t>(nSize)));
+        owner.SetProgress(Percent(nSize - nRemain, nSize));
     }
 
     UsbCloseHandle(hDevice);
     UsbCloseHandle(hPipe);
-    if (::close(fd) != 0)
+    if (bFailed && owner.IsCancelled())
+        bCancelled = true;
+    if (!bFailed && !file.Commit()) {
         bFailed = true;
+        strFailure = LocalWriteFailureText(job.strFilePath, file.LastError());
+    }
+    if (bFailed) {
+        // Nothing half-fetched stays behind, not even the reserved name.
+        file.Abandon();
+        ReleaseUploadTarget(job.strFilePath);
+    }
 
-    if (pszFailure != nullptr)
-        owner.ShowMessage(pszFailure);
-    if (bFailed)
-        owner.ClearOpenAfter();
     if (pbTransferred != nullptr)
         *pbTransferred = !bFailed;
+    if (bFailed)
+        owner.ClearOpenAfter();
+    // Cancel has ended the dialog already.
+    if (bCancelled)
+        return 1;
+    if (!strFailure.empty())
+        owner.ShowMessage(strFailure);
     owner.FinishUpload();
     return 1;
 }

@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <string>
 
+// The largest database an upload fetches; a receiver that announces more is
+// not telling the size of a database.
+inline constexpr uint32_t kMaxUploadSize = 256u * 1024 * 1024;
+
 // Both directions, before anything else: does the receiver answer?
 bool UsbCheckConnection(ITransferOwner& owner);
 
@@ -16,5 +20,7 @@ bool UsbCheckConnection(ITransferOwner& owner);
 bool UsbAnnounceDownload(ITransferOwner& owner, uint32_t nFileSize);
 
 // Upload, once the local target file exists: asks the receiver for the size
-// of its db.dat, announces it, and fills the job for UsbUploadThread.
+// of its db.dat, refuses a size above kMaxUploadSize or beyond the free disk
+// space, announces it, and fills the job for UsbUploadThread. When it
+// fails, the empty target it was given is removed again.
 bool UsbPrepareUpload(ITransferOwner& owner, const std::string& strTargetPath, UsbUploadJob& job);

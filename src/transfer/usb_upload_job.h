@@ -8,7 +8,7 @@
 class ITransferOwner;
 
 struct UsbUploadJob {
-    int32_t nSize = 0;        // size of the receiver's file
+    uint32_t nSize = 0;       // size of the receiver's file
     std::string strFilePath;  // local target file (exists, empty)
     ITransferOwner* pOwner = nullptr;
 };

@@ -6,12 +6,8 @@
 #include "transfer/zmodem_file.h"
 
 #include <algorithm>
-#include <atomic>
 
 namespace {
-
-// Capability byte of the first receiver's ZRINIT in this run (-1: none yet).
-std::atomic<int> g_nReceiverCapabilities{-1};
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
@@ -41,9 +37,17 @@ CZmodem::CZmodem(ITransferOwner* pOwner, IBytePort* pPort)
 
 CZmodem::~CZmodem() = default;
 
-void CZmodem::ForgetReceiverCapabilities()
+int CReceiverCapabilities::Remember(uint8_t nCapabilities)
 {
-    g_nReceiverCapabilities = -1;
+    int nExpected = -1;
+    m_nCapabilities.compare_exchange_strong(nExpected, nCapabilities);
+    return m_nCapabilities.load();
+}
+
+CReceiverCapabilities& CReceiverCapabilities::ForProcess()
+{
+    static CReceiverCapabilities s_memory;
+    return s_memory;
 }
 
 bool CZmodem::IsCancelled() const
@@ -84,6 +88,7 @@ void CZmodem::MarkDataEnd()
 
 void CZmodem::Emit(uint8_t b)
 {
+    m_nLastEmitted = b;
     m_output.push_back(b);
     if (m_output.size() >= 4096)
         FlushOutput();
@@ -175,10 +180,34 @@ void CZmodem::SendRaw(uint8_t b)
     Emit(b);
 }
 
+bool CZmodem::NeedsEscape(uint8_t b) const
+{
+    if (m_bEscapeAll)
+        return (b & 0x60) == 0;
+    // What ZMODEM always escapes: ZDLE, DLE and XON/XOFF with their high-bit
+    // forms, and CR after '@' (which some modems take as a command).
+    switch (b) {
+    case ZDLE:
+    case 0x10:
+    case 0x11:
+    case 0x13:
+    case 0x90:
+    case 0x91:
+    case 0x93:
+    case 0x98:
+        return true;
+    case 0x0D:
+    case 0x8D:
+        return (m_nLastEmitted & 0x7F) == '@';
+    default:
+        return false;
+    }
+}
+
 void CZmodem::SendEscaped(uint8_t b)
 {
     m_nCurByte = b;
-    if ((b & 0x60) == 0) {
+    if (NeedsEscape(b)) {
         Emit(ZDLE);
         Emit(static_cast<uint8_t>(b ^ 0x40));
     } else {
@@ -473,7 +502,9 @@ void CZmodem::ReceiveDataSubpacket()
         }
 
         const uint8_t nEnd = m_nCurByte;
-        if (nEnd != ZCRCG)
+        m_nLastEnd = nEnd;
+        // ZCRCG and ZCRCQ: the frame goes on; ZCRCE and ZCRCW: a header follows.
+        if (nEnd != ZCRCG && nEnd != ZCRCQ)
             m_bDataFlag = false;
         if (bCrc32) {
             nCrc32 = ~ZmCrc32Update(nCrc32, nEnd);
@@ -533,8 +564,34 @@ void CZmodem::Reset()
     m_nPosition = 0;
     m_nBlockLength = 0;
     m_bUseCrc32 = false;
+    m_bEscapeAll = true;
+    m_nLastEnd = 0;
     m_pFile->Reset();
     m_bDataStarted = false;
+    m_nLocalFileError = 0;
+}
+
+uint32_t CZmodem::DrainRepositions(uint32_t nAsked)
+{
+    for (int i = 0; i < kMaxUncounted; ++i) {
+        PollHeader();
+        if (m_nError == ZM_ERR_TIMEOUT) {
+            m_nError = 0;  // nothing more queued
+            break;
+        }
+        if (m_nError != 0)
+            break;
+        if (m_nHeaderType == ZRPOS)
+            nAsked = GetHeaderPosition();
+    }
+    return nAsked;
+}
+
+void CZmodem::FailLocalFile()
+{
+    int nError = m_pFile->LastError();
+    m_nLocalFileError = nError != 0 ? nError : 5 /* EIO */;
+    m_nError = static_cast<uint32_t>(m_nLocalFileError);
 }
 
 bool CZmodem::CountUncounted(int& nUncounted)
@@ -578,12 +635,10 @@ bool CZmodem::SendToTarget(const std::vector<std::string>* pFiles)
         }
         switch (m_nHeaderType) {
         case ZRINIT: {
-            int nCaps = g_nReceiverCapabilities.load();
-            if (nCaps < 0) {
-                nCaps = m_aHeaderData[3];
-                g_nReceiverCapabilities = nCaps;
-            }
+            const int nCaps = m_pCapabilities->Remember(m_aHeaderData[3]);
             m_bUseCrc32 = (nCaps & CANFC32) != 0;
+            // Escape what this receiver asks for, no more.
+            m_bEscapeAll = (m_aHeaderData[3] & ESCCTL) != 0;
             bFilesSent = SendFileList();
             bStarted = true;
             break;
@@ -681,7 +736,11 @@ bool CZmodem::SendFileList()
                 // The receiver may ask to resume anywhere: the data must come
                 // from where it asks, not from the start of the file.
                 m_nPosition = GetHeaderPosition();
-                if (!m_pFile->Seek(m_nPosition)) {
+                if (m_nPosition > static_cast<uint32_t>(m_pFile->GetSize())) {
+                    // No data lies there: the receiver has lost its way.
+                    m_nError = ZM_ERR_BAD_POSITION;
+                    bResult = false;
+                } else if (!m_pFile->Seek(m_nPosition)) {
                     m_nError = ZM_ERR_FILE_READ;
                     bResult = false;
                 } else {
@@ -719,6 +778,9 @@ bool CZmodem::SendFileData()
     // Repositions that do not go beyond the furthest point asked for so far.
     uint32_t nFurthest = m_nPosition;
     int nStalls = 0;
+    // Where the stream was last restarted at the receiver's request.
+    bool bRestarted = false;
+    uint32_t nRestartAt = 0;
 
     for (;;) {
         if (IsCancelled())
@@ -754,8 +816,18 @@ bool CZmodem::SendFileData()
             if (m_nError != 0)
                 break;
             if (m_bHeaderReceived && m_nHeaderType == ZRPOS) {
-                state = State::Reposition;
-                break;
+                // Requests already queued belong to the same damage: the
+                // latest one says where the receiver now wants the data.
+                const uint32_t nAsked = DrainRepositions(GetHeaderPosition());
+                if (m_nError != 0)
+                    break;
+                const bool bEcho = bRestarted && nAsked == nRestartAt &&
+                                   m_nPosition - nRestartAt < kResyncWindow;
+                if (!bEcho) {
+                    SetHeaderPosition(ZHEX, ZRPOS, nAsked);
+                    state = State::Reposition;
+                    break;
+                }
             }
             if (!m_bDataFlag) {
                 state = State::End;
@@ -773,6 +845,12 @@ bool CZmodem::SendFileData()
         }
         case State::Reposition: {
             m_nPosition = GetHeaderPosition();
+            if (m_nPosition > static_cast<uint32_t>(m_pFile->GetSize())) {
+                m_nError = ZM_ERR_BAD_POSITION;
+                break;
+            }
+            bRestarted = true;
+            nRestartAt = m_nPosition;
             if (m_nPosition == 0)
                 ++nCounter;
             else
@@ -908,8 +986,7 @@ bool CZmodem::ReceiveFromTarget(std::vector<std::string>* pResult, const std::st
 void CZmodem::ReceiveFile()
 {
     if (!m_pFile->OpenTarget()) {
-        int nError = m_pFile->LastError();
-        m_nError = static_cast<uint32_t>(nError != 0 ? nError : 5 /* EIO */);
+        FailLocalFile();
         return;
     }
     m_nPosition = 0;
@@ -966,8 +1043,7 @@ void CZmodem::ReceiveFileData()
                 return;
             if (m_nError == 0) {
                 if (!m_pFile->WriteBlock(m_aBuffer, m_nFillCount)) {
-                    int nError = m_pFile->LastError();
-                    m_nError = static_cast<uint32_t>(nError != 0 ? nError : 5 /* EIO */);
+                    FailLocalFile();
                     break;
                 }
                 nCounter = 0;
@@ -975,6 +1051,14 @@ void CZmodem::ReceiveFileData()
                     nUncounted = 0;
                 else
                     CountUncounted(nUncounted);
+                // The sender waits for this (ZCRCW) or counts on it (ZCRCQ).
+                if (m_nLastEnd == ZCRCW || m_nLastEnd == ZCRCQ) {
+                    // The data header's format still decides the CRC of the
+                    // subpackets that follow a ZCRCQ.
+                    const uint8_t nFormat = m_nHeaderFormat;
+                    SendHexHeader(ZACK, m_nPosition);
+                    m_nHeaderFormat = nFormat;
+                }
             }
         } else {
             GetHeader();
@@ -983,10 +1067,10 @@ void CZmodem::ReceiveFileData()
                     m_bDataFlag = true;
                 } else if (m_nHeaderType == ZEOF && GetHeaderPosition() == m_nPosition) {
                     MarkDataEnd();
-                    if (!m_pFile->CommitTarget()) {
-                        int nError = m_pFile->LastError();
-                        m_nError = static_cast<uint32_t>(nError != 0 ? nError : 5 /* EIO */);
-                    }
+                    if (!m_pFile->CommitTarget())
+                        FailLocalFile();
+                    else
+                        SendZrinit();  // the sender waits for it before ZFIN
                     bEnd = true;
                 } else {
                     CountUncounted(nUncounted);

@@ -9,6 +9,7 @@
 
 #include "transfer/byte_port.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -51,6 +52,8 @@ inline constexpr uint8_t ZCAN = 16;
 inline constexpr uint8_t CANFDX = 0x01;
 inline constexpr uint8_t CANOVIO = 0x02;
 inline constexpr uint8_t CANFC32 = 0x20;
+// The receiver needs every control character escaped.
+inline constexpr uint8_t ESCCTL = 0x40;
 inline constexpr uint8_t kOwnReceiveCapabilities = CANFDX | CANOVIO | CANFC32;
 
 // Engine error codes (bit 29: application-defined). Any other non-zero value
@@ -68,6 +71,25 @@ inline constexpr uint32_t ZM_ERR_FILE_READ = 0x2000000C;
 // are answered or ignored without counting, repositions to where it already
 // was, empty subpackets). Ends a loop that would otherwise never end.
 inline constexpr uint32_t ZM_ERR_NO_PROGRESS = 0x20000010;
+// The receiver asked for data from outside the file.
+inline constexpr uint32_t ZM_ERR_BAD_POSITION = 0x20000011;
+
+// The capability byte of the first receiver a send transfer meets; kept for
+// the run of the program and used by every later send transfer. Engines use
+// the process-wide memory; a test gives an engine a memory of its own.
+class CReceiverCapabilities {
+public:
+    // The byte remembered, or -1 when no receiver has been met yet.
+    int Get() const { return m_nCapabilities.load(); }
+    // Remembers nCapabilities unless a byte is remembered already; returns
+    // the byte that holds from now on.
+    int Remember(uint8_t nCapabilities);
+
+    static CReceiverCapabilities& ForProcess();
+
+private:
+    std::atomic<int> m_nCapabilities{-1};
+};
 
 class CZmodem {
 public:
@@ -77,6 +99,10 @@ public:
     static constexpr int kMaxHeaderSearch = 128 * 1024;
     // Headers a loop answers or ignores without counting, in a row.
     static constexpr int kMaxUncounted = 100;
+    // After restarting the stream at a position, more requests for that same
+    // position are echoes of the damage already answered (sent before our
+    // restart reached the receiver) until this much new data has gone out.
+    static constexpr uint32_t kResyncWindow = 16 * 1024;
 
     enum class ReadMode { Patient, Quick };
 
@@ -126,6 +152,9 @@ public:
 
     // --- State
     uint32_t GetError() const { return m_nError; }
+    // errno of a local file that could not be created or written during a
+    // receive (0: none); the transfer failed because of it.
+    int GetLocalFileError() const { return m_nLocalFileError; }
     void SetError(uint32_t nError) { m_nError = nError; }
     uint8_t GetCurrentByte() const { return m_nCurByte; }
     bool IsSpecial() const { return m_bSpecial; }
@@ -145,6 +174,12 @@ public:
     void SetBlockLength(int nLength) { m_nBlockLength = nLength; }
     bool GetUseCrc32() const { return m_bUseCrc32; }
     void SetUseCrc32(bool bSet) { m_bUseCrc32 = bSet; }
+    // Escape every control character (until a receiver's ZRINIT says it
+    // needs only what ZMODEM always escapes), or only those.
+    bool GetEscapeAll() const { return m_bEscapeAll; }
+    void SetEscapeAll(bool bSet) { m_bEscapeAll = bSet; }
+    // Terminator of the last subpacket received.
+    uint8_t GetLastSubpacketEnd() const { return m_nLastEnd; }
     int GetBlockSize() const { return m_nBlockSize; }
 
     CSerialLink& Link() { return *m_pLink; }
@@ -154,9 +189,9 @@ public:
     // (zero when no data moved); for statistics.
     std::chrono::duration<double> GetDataPhase() const;
 
-    // The capability byte of the first receiver met is kept for the run;
-    // this forgets it, as a new run of the program would.
-    static void ForgetReceiverCapabilities();
+    // Where the first receiver's capability byte is kept (the process-wide
+    // memory unless a test gives another).
+    void SetReceiverCapabilities(CReceiverCapabilities* pMemory) { m_pCapabilities = pMemory; }
 
 private:
     bool IsCancelled() const;
@@ -172,13 +207,17 @@ private:
     void ReadBin32Header();
     void ReportProgress(uint32_t nTotal);
     bool CountUncounted(int& nUncounted);
+    bool NeedsEscape(uint8_t b) const;
+    uint32_t DrainRepositions(uint32_t nAsked);
     void MarkDataStart();
     void MarkDataEnd();
+    void FailLocalFile();
 
     ITransferOwner* m_pOwner;
     IBytePort* m_pPort;
     std::unique_ptr<CSerialLink> m_pLink;
     std::unique_ptr<CZmodemFile> m_pFile;
+    CReceiverCapabilities* m_pCapabilities = &CReceiverCapabilities::ForProcess();
     const std::vector<std::string>* m_pFileList = nullptr;
     std::vector<std::string>* m_pResultList = nullptr;
 
@@ -195,8 +234,12 @@ private:
     uint32_t m_nPosition = 0;
     int m_nBlockLength = 0;
     bool m_bUseCrc32 = false;
+    bool m_bEscapeAll = true;
+    uint8_t m_nLastEmitted = 0;
+    uint8_t m_nLastEnd = 0;
     int m_nBlockSize = kBufferSize;
     uint32_t m_nError = 0;
+    int m_nLocalFileError = 0;
 
     // Bytes of the frame being sent; one write per frame.
     std::vector<uint8_t> m_output;

@@ -1,13 +1,13 @@
 #include "transfer/zmodem_file.h"
 
+#include "fileio/file_io.h"
+
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 CZmodemFile::~CZmodemFile()
 {
@@ -40,20 +40,10 @@ int CZmodemFile::ReadBlock(uint8_t* pBuffer, int nMax)
 {
     if (m_fd < 0 || m_bReceiving)
         return -1;
-    int nDone = 0;
-    while (nDone < nMax) {
-        ssize_t n = ::read(m_fd, pBuffer + nDone, static_cast<size_t>(nMax - nDone));
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            m_nLastError = errno;
-            return -1;
-        }
-        nDone += static_cast<int>(n);
-    }
-    return nDone;
+    ssize_t n = fileio::ReadAll(m_fd, pBuffer, static_cast<size_t>(nMax));
+    if (n < 0)
+        m_nLastError = errno;
+    return static_cast<int>(n);
 }
 
 bool CZmodemFile::Seek(uint32_t nPosition)
@@ -105,71 +95,41 @@ bool CZmodemFile::OpenTarget()
 
     // The target is the file the caller chose and created: it must be there
     // and writable, as the data will end up in it.
-    int fdTarget = m_strPath.empty() ? -1 : ::open(m_strPath.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fdTarget < 0) {
+    if (m_strPath.empty() || ::access(m_strPath.c_str(), W_OK) != 0) {
         m_nLastError = m_strPath.empty() ? ENOENT : errno;
         return false;
     }
-    struct stat st {};
-    mode_t mode = ::fstat(fdTarget, &st) == 0 ? (st.st_mode & 07777) : 0644;
-    ::close(fdTarget);
-
-    std::string strTemplate = m_strPath + ".part-XXXXXX";
-    std::vector<char> name(strTemplate.begin(), strTemplate.end());
-    name.push_back('\0');
-    int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) {
-        m_nLastError = errno;
+    if (!m_received.Open(m_strPath)) {
+        m_nLastError = m_received.LastError();
         return false;
     }
-    ::fchmod(fd, mode);
-    m_fd = fd;
-    m_strTempPath = name.data();
     return true;
 }
 
 bool CZmodemFile::WriteBlock(const uint8_t* pBuffer, int nCount)
 {
-    if (m_fd < 0 || !m_bReceiving) {
+    if (!m_bReceiving || !m_received.IsOpen()) {
         m_nLastError = EBADF;
         return false;
     }
-    int nDone = 0;
-    while (nDone < nCount) {
-        ssize_t n = ::write(m_fd, pBuffer + nDone, static_cast<size_t>(nCount - nDone));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            m_nLastError = errno;
-            return false;
-        }
-        nDone += static_cast<int>(n);
+    if (!m_received.Write(pBuffer, static_cast<size_t>(nCount))) {
+        m_nLastError = m_received.LastError();
+        return false;
     }
     return true;
 }
 
 bool CZmodemFile::CommitTarget()
 {
-    if (m_fd < 0 || !m_bReceiving) {
+    if (!m_bReceiving || !m_received.IsOpen()) {
         m_nLastError = EBADF;
         return false;
     }
-    bool bOk = ::fsync(m_fd) == 0;
-    if (!bOk)
-        m_nLastError = errno;
-    if (::close(m_fd) != 0 && bOk) {
-        m_nLastError = errno;
-        bOk = false;
+    if (!m_received.Commit()) {
+        m_nLastError = m_received.LastError();
+        return false;
     }
-    m_fd = -1;
-    if (bOk && ::rename(m_strTempPath.c_str(), m_strPath.c_str()) != 0) {
-        m_nLastError = errno;
-        bOk = false;
-    }
-    if (!bOk)
-        ::unlink(m_strTempPath.c_str());
-    m_strTempPath.clear();
-    return bOk;
+    return true;
 }
 
 void CZmodemFile::Close()
@@ -178,10 +138,7 @@ void CZmodemFile::Close()
         ::close(m_fd);
         m_fd = -1;
     }
-    if (!m_strTempPath.empty()) {
-        ::unlink(m_strTempPath.c_str());
-        m_strTempPath.clear();
-    }
+    m_received.Abandon();
 }
 
 void CZmodemFile::Reset()

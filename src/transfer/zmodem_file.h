@@ -7,6 +7,8 @@
 // failed or cancelled upload never leaves partial data under the target's
 // name and never replaces anything.
 
+#include "fileio/replacement_file.h"
+
 #include <cstdint>
 #include <string>
 
@@ -55,10 +57,10 @@ public:
     int LastError() const { return m_nLastError; }
 
 private:
-    int m_fd = -1;
+    int m_fd = -1;  // file being sent
     bool m_bReceiving = false;
-    std::string m_strPath;      // file being sent, or target being written
-    std::string m_strTempPath;  // where received data goes until the commit
+    CReplacementFile m_received;  // where received data goes until the commit
+    std::string m_strPath;        // file being sent, or target being written
     std::string m_strTargetPath;
     std::string m_strReceivedName;
     int32_t m_nSize = 0;

@@ -4,6 +4,7 @@
 #include "usblib/usb_socket.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 #include <vector>
@@ -12,10 +13,13 @@ namespace {
 
 std::atomic<uint64_t> g_nBytesOut{0};
 std::atomic<uint64_t> g_nBytesIn{0};
+thread_local const std::function<bool()>* t_pIsCancelled = nullptr;
+
+constexpr int kDefaultIoTimeoutMs = 5000;
 
 bool Send(int fd, const void* pData, size_t nSize)
 {
-    if (!UsbSendAll(fd, pData, nSize))
+    if (!UsbSendAll(fd, pData, nSize, UsbIoTimeoutMs()))
         return false;
     g_nBytesOut += nSize;
     return true;
@@ -23,7 +27,7 @@ bool Send(int fd, const void* pData, size_t nSize)
 
 bool Recv(int fd, void* pData, size_t nSize)
 {
-    if (!UsbRecvAll(fd, pData, nSize))
+    if (!UsbRecvAll(fd, pData, nSize, UsbIoTimeoutMs()))
         return false;
     g_nBytesIn += nSize;
     return true;
@@ -69,11 +73,40 @@ bool Exchange(UsbHandle h, const UsbRequestFrame& request, const void* pIn1, uin
 
 }  // namespace
 
+int UsbIoTimeoutMs()
+{
+    // Read at every call, like VELMORA_USB_ROOT.
+    const char* psz = std::getenv("VELMORA_USB_TIMEOUT_MS");
+    if (psz != nullptr && *psz != '\0') {
+        char* pEnd = nullptr;
+        long n = std::strtol(psz, &pEnd, 10);
+        if (*pEnd == '\0' && n > 0 && n <= 3600000)
+            return static_cast<int>(n);
+    }
+    return kDefaultIoTimeoutMs;
+}
+
+UsbCancelScope::UsbCancelScope(std::function<bool()> isCancelled)
+    : m_isCancelled(std::move(isCancelled)), m_pPrevious(t_pIsCancelled)
+{
+    t_pIsCancelled = &m_isCancelled;
+}
+
+UsbCancelScope::~UsbCancelScope()
+{
+    t_pIsCancelled = m_pPrevious;
+}
+
+bool UsbIsCancelled()
+{
+    return t_pIsCancelled != nullptr && (*t_pIsCancelled)();
+}
+
 UsbHandle UsbOpenPath(const char* pszPath)
 {
     if (pszPath == nullptr || *pszPath == '\0')
         return kInvalidUsbHandle;
-    int fd = UsbConnectSocket(pszPath);
+    int fd = UsbConnectSocket(pszPath, UsbIoTimeoutMs());
     return fd < 0 ? kInvalidUsbHandle : fd;
 }
 

@@ -6,9 +6,32 @@
 #include "usblib/usb_request.h"
 
 #include <cstdint>
+#include <functional>
 
 using UsbHandle = int;
 inline constexpr UsbHandle kInvalidUsbHandle = -1;
+
+// Every read and write on the endpoint gives up when nothing has moved for
+// this long: $VELMORA_USB_TIMEOUT_MS when set (tests), else 5000 ms. A silent
+// endpoint then fails the request as the driver would.
+int UsbIoTimeoutMs();
+
+// While a scope lives, the endpoint calls of its thread look at the check
+// between short waits and give up when it returns true: a transfer worker
+// passes the owner's cancel flag, so Cancel is seen even during a stall.
+class UsbCancelScope {
+public:
+    explicit UsbCancelScope(std::function<bool()> isCancelled);
+    ~UsbCancelScope();
+    UsbCancelScope(const UsbCancelScope&) = delete;
+    UsbCancelScope& operator=(const UsbCancelScope&) = delete;
+
+private:
+    std::function<bool()> m_isCancelled;
+    const std::function<bool()>* m_pPrevious;
+};
+// True when the calling thread's cancel check says so.
+bool UsbIsCancelled();
 
 // Opens a device or pipe path for reading and writing.
 UsbHandle UsbOpenPath(const char* pszPath);

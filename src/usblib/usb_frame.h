@@ -51,12 +51,18 @@ inline uint32_t GetLe32(const uint8_t* p)
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
+// The caller's half of the framing; the endpoint's half (request decoder,
+// reply encoder) is in usb_server.h, linked by the simulator only.
 void EncodeRequestFrame(const UsbRequestFrame& frame, uint8_t out[kUsbRequestFrameHeaderSize]);
-UsbRequestFrame DecodeRequestFrame(const uint8_t in[kUsbRequestFrameHeaderSize]);
-void EncodeReplyFrame(const UsbReplyFrame& frame, uint8_t out[kUsbReplyFrameHeaderSize]);
 UsbReplyFrame DecodeReplyFrame(const uint8_t in[kUsbReplyFrameHeaderSize]);
 
 // Whole-buffer socket I/O: retries short transfers and EINTR; false on an
-// error or when the peer has closed. Sending never raises SIGPIPE.
-bool UsbSendAll(int fd, const void* pData, size_t nSize);
-bool UsbRecvAll(int fd, void* pData, size_t nSize);
+// error, when the peer has closed, when nothing moved for nTimeoutMs (-1:
+// no limit; errno ETIMEDOUT) or when the calling thread's cancel check says
+// so (errno ECANCELED, see UsbCancelScope). Sending never raises SIGPIPE.
+bool UsbSendAll(int fd, const void* pData, size_t nSize, int nTimeoutMs = -1);
+bool UsbRecvAll(int fd, void* pData, size_t nSize, int nTimeoutMs = -1);
+
+// Waits until fd is ready for nEvents (POLLIN, POLLOUT) in slices, looking
+// at the cancel check between them. False with errno ETIMEDOUT or ECANCELED.
+bool UsbWaitReady(int fd, short nEvents, int nTimeoutMs);

@@ -7,6 +7,7 @@
 #include "db/db_diagnostics.h"
 #include "db/db_globals.h"
 #include "db/record_allocator.h"
+#include "db/working_copy.h"
 #include "reset_db_globals.h"
 #include "sample_db.h"
 
@@ -41,7 +42,7 @@ protected:
 
     std::string PathOf(const std::string& strName) const { return (m_dir / strName).string(); }
 
-    static void CloseDb() { CloseTestDb(); }
+    static void CloseDb() { CloseWorkingDb(); }
 
     void OpenPath(const std::string& strPath)
     {

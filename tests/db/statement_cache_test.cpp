@@ -42,6 +42,19 @@ TEST_F(StatementCacheTest, ReleasedStatementsLetTheConnectionClose)
     UseTheLayer(m_db);
 }
 
+// The document closes through the working copy, which finalizes whatever is
+// still prepared on the connection; the layer must not keep those.
+TEST_F(StatementCacheTest, ClosingTheWorkingCopyTakesTheKeptStatementsAlong)
+{
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        OpenSample(SampleTarget::Veyra400);
+        UseTheLayer(m_db);
+        CloseWorkingDb();
+        EXPECT_EQ(g_db, nullptr);
+    }
+}
+
 TEST_F(StatementCacheTest, AnotherConnectionIsNeverServedTheFirstOnesStatements)
 {
     SampleDbOptions few;

@@ -4,6 +4,7 @@
 
 #include "db/db_globals.h"
 #include "editors/channels/velmora_view.h"
+#include "editors/common/record_list_ctrl.h"
 #include "res/resource_ids.h"
 #include "shell/menu_bar.h"
 #include "shell/placeholder_view.h"
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -20,6 +22,8 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -159,7 +163,6 @@ TEST_F(ShellTest, NitEditWithoutDatabaseShowsTheEmptyScreen)
     auto* nit = qobject_cast<CPlaceholderView*>(Frame()->Screen());
     ASSERT_NE(nit, nullptr);
     EXPECT_EQ(nit->GetKind(), CPlaceholderView::Kind::Nit);
-    EXPECT_EQ(nit->m_nInitialUpdates, 1);
     EXPECT_EQ(Frame()->GetActiveView(), nit);
     EXPECT_EQ(Frame()->Splitter()->indexOf(nit), 1);
 
@@ -193,19 +196,37 @@ TEST_F(ShellTest, LnbEditWithDatabaseAndFileCloseOnThatScreen)
     EXPECT_EQ(m_ui.BoxTexts(),
               QStringList{QStringLiteral("Do you want to save the changed DB contents?")});
     EXPECT_EQ(g_db, nullptr);
-    EXPECT_EQ(lnb->m_nInitialUpdates, 2);
-    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("No Title - Zonteq Velmora 1.2.1"));
+    EXPECT_EQ(Frame()->Screen(), lnb);  // the screen stays, reloaded in place
+    EXPECT_EQ(Frame()->DisplayedTitle(), QStringLiteral("No Title - Zonteq Velmora 1.2.1"));
 }
 
 TEST_F(ShellTest, OpenReloadsEveryView)
 {
     const QString a = MakeDb("a.dat", SampleTarget::Veyra400);
+    const QString b = MakeDb("b.dat", SampleTarget::Veyra400);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(b).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DELETE FROM ChannelInfo WHERE ch_order > 5", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
     Start();
     auto* screen = qobject_cast<CSplitterView*>(Frame()->Screen());
     ASSERT_NE(screen, nullptr);
-    const int before = static_cast<CPlaceholderView*>(screen->Pane(2))->m_nInitialUpdates;
+    auto* list = qobject_cast<CVelmoraView*>(screen->Pane(0));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->ListCtrl()->GetItemCount(), 0);
     ASSERT_NE(App()->OpenDocumentFile(a), nullptr);
-    EXPECT_EQ(static_cast<CPlaceholderView*>(screen->Pane(2))->m_nInitialUpdates, before + 1);
+    // What the channel list shows is what the file holds, row by row.
+    const int nRows = list->ListCtrl()->GetItemCount();
+    ASSERT_EQ(nRows, 20);
+    for (int r = 0; r < nRows; ++r)
+        EXPECT_EQ(list->ListCtrl()->GetItemText(r, 1).toLatin1().toStdString(),
+                  ChannelName(a, list->ListCtrl()->GetItemData(r)))
+                << r;
+    ASSERT_NE(App()->OpenDocumentFile(b), nullptr);
+    EXPECT_EQ(list->ListCtrl()->GetItemCount(), 5);
 }
 
 TEST_F(ShellTest, AboutBox)

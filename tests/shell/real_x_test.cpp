@@ -14,7 +14,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -206,6 +208,81 @@ protected:
             std::cerr << "screenshot " << pszName << ": " << error.toStdString() << "\n";
     }
 
+    // Starts the program on db and waits for its main window, titled after
+    // the file; its window id.
+    QString StartOn(const QString& db)
+    {
+        m_program.setProcessEnvironment(m_env);
+        m_program.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_program.start(m_strProgram, {db});
+        EXPECT_TRUE(m_program.waitForStarted(kStepTimeoutMs));
+        QString main;
+        QString pattern = QRegularExpression::escape(QFileInfo(db).fileName()) +
+                          QStringLiteral(" - Zonteq Velmora 1\\.2\\.1$");
+        WaitFor([&] {
+            main = Windows(QStringLiteral("^") + pattern).value(0);
+            return !main.isEmpty() || m_program.state() != QProcess::Running;
+        });
+        return main;
+    }
+
+    // A click on a row of the channel list (left of the favourite panes,
+    // below the toolbar and the header), which gives the window the keyboard.
+    void ClickChannelRow(const QString& main, int nRowEighths = 2)
+    {
+        const auto geometry =
+                Xdo({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), main});
+        ASSERT_TRUE(geometry);
+        int nWidth = 0, nHeight = 0;
+        for (const QString& line : geometry->split(u'\n')) {
+            if (line.startsWith(QStringLiteral("WIDTH=")))
+                nWidth = line.mid(6).toInt();
+            if (line.startsWith(QStringLiteral("HEIGHT=")))
+                nHeight = line.mid(7).toInt();
+        }
+        ASSERT_GT(nWidth, 400);
+        ASSERT_GT(nHeight, 300);
+        ASSERT_TRUE(
+                Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), main,
+                     QString::number(nWidth * 3 / 10), QString::number(nHeight * nRowEighths / 8),
+                     QStringLiteral("click"), QStringLiteral("1")}));
+        ASSERT_TRUE(WaitFor([&] { return HasFocus(main); }))
+                << "the main window did not take the keyboard";
+    }
+
+    // The box captioned with the program's title gets the keyboard; Return
+    // answers its default button (Yes), and the box goes.
+    void ReturnOnTheBox()
+    {
+        QString box;
+        ASSERT_TRUE(WaitFor([&] {
+            box = Windows(QStringLiteral("^Zonteq Velmora 1\\.2\\.1$")).value(0);
+            return !box.isEmpty() && HasFocus(box);
+        })) << "no box with the keyboard";
+        Keys({QStringLiteral("Return")});
+        ASSERT_TRUE(WaitFor(
+                [&] { return Windows(QStringLiteral("^Zonteq Velmora 1\\.2\\.1$")).isEmpty(); }));
+    }
+
+    // The row under the pointer deleted as a user does it: Delete, Return on Yes.
+    void DeleteClickedChannel()
+    {
+        Keys({QStringLiteral("Delete")});
+        ReturnOnTheBox();
+    }
+
+    // File > Exit from the keyboard.
+    void ExitFromTheFileMenu(const QString& main)
+    {
+        Keys({QStringLiteral("alt+f")});
+        ASSERT_TRUE(WaitFor([&] {
+            QStringList windows = Windows(QStringLiteral(".*"));
+            windows.removeAll(main);
+            return !windows.isEmpty();
+        })) << "no File menu";
+        Keys({QStringLiteral("x")});
+    }
+
     QTemporaryDir m_dir;
     XServer m_x;
     QProcessEnvironment m_env;
@@ -302,6 +379,106 @@ TEST_F(RealXTest, DeleteAllChannelsConfirmSaveAndQuit)
         EXPECT_EQ(Count(db, pszSql), 0) << pszSql;
     for (size_t i = 0; i < std::size(kUntouched); ++i)
         EXPECT_EQ(Query(db, kUntouched[i]), before[i]) << kUntouched[i];
+}
+
+// A file in write-ahead-log mode keeps the edits in its working copy's log
+// until they are checkpointed; Ctrl+S must save them, and keep the mode.
+TEST_F(RealXTest, WalFileEditSavedWithCtrlS)
+{
+    const QString db = Path("wal.dat");
+    SampleDbOptions options;
+    std::string error;
+    ASSERT_TRUE(WriteSampleDb(QFile::encodeName(db).toStdString(), options, &error)) << error;
+    {
+        sqlite3* pDb = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(db).constData(), &pDb), SQLITE_OK);
+        sqlite3_exec(pDb, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        sqlite3_close(pDb);
+    }
+    ASSERT_EQ(Query(db, "PRAGMA journal_mode"), Rows{"wal"});
+    const int nBefore = Count(db, kListedCounts[0]);
+
+    const QString main = StartOn(db);
+    ASSERT_FALSE(main.isEmpty()) << "no main window";
+    ClickChannelRow(main);
+    DeleteClickedChannel();
+    ASSERT_TRUE(WaitFor([&] { return HasFocus(main); }));
+    // The edit is in the working copy's log only.
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo(db + QStringLiteral(".bak-wal")).size() > 0; }));
+    // Unsaved: the title says so.
+    ASSERT_TRUE(WaitFor([&] {
+        return !Windows(QStringLiteral("^wal\\.dat\\* - Zonteq Velmora 1\\.2\\.1$")).isEmpty();
+    })) << "no '*' in the title";
+
+    Keys({QStringLiteral("ctrl+s")});
+    ASSERT_TRUE(WaitFor([&] { return Count(db, kListedCounts[0]) == nBefore - 1; }))
+            << "the edit was not saved";
+    EXPECT_EQ(Query(db, "PRAGMA journal_mode"), Rows{"wal"});
+    EXPECT_EQ(Query(db, "PRAGMA quick_check"), Rows{"ok"});
+
+    ExitFromTheFileMenu(main);
+    ASSERT_TRUE(m_program.waitForFinished(kStepTimeoutMs)) << "the program did not end";
+    EXPECT_EQ(m_program.exitCode(), 0);
+    EXPECT_EQ(Count(db, kListedCounts[0]), nBefore - 1);
+}
+
+// After Save As the window's file is the new one: an edit after it, saved
+// by Return on Yes at the quit prompt, goes there, and the first file keeps
+// what it held.
+TEST_F(RealXTest, SaveAsThenQuitWithReturnOnYes)
+{
+    const QString a = Path("a.dat");
+    const QString b = Path("b.dat");
+    SampleDbOptions options;
+    std::string error;
+    ASSERT_TRUE(WriteSampleDb(QFile::encodeName(a).toStdString(), options, &error)) << error;
+    const int nBefore = Count(a, kListedCounts[0]);
+    const Rows aBefore = Query(a, "SELECT * FROM ChannelInfo ORDER BY ch_id");
+
+    const QString main = StartOn(a);
+    ASSERT_FALSE(main.isEmpty()) << "no main window";
+    ClickChannelRow(main);
+    DeleteClickedChannel();
+
+    // File > Save As..., the new name typed into the dialog.
+    ASSERT_TRUE(WaitFor([&] { return HasFocus(main); }));
+    Keys({QStringLiteral("alt+f")});
+    ASSERT_TRUE(WaitFor([&] {
+        QStringList windows = Windows(QStringLiteral(".*"));
+        windows.removeAll(main);
+        return !windows.isEmpty();
+    })) << "no File menu";
+    Keys({QStringLiteral("a")});
+    QString dialog;
+    ASSERT_TRUE(WaitFor([&] {
+        dialog = Windows(QStringLiteral("^Save As$")).value(0);
+        return !dialog.isEmpty();
+    })) << "no Save As dialog";
+    if (!WaitFor([&] { return HasFocus(dialog); }, 5000)) {
+        // No window manager hands the new window the keyboard here.
+        ASSERT_TRUE(Xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog}));
+    }
+    Keys({QStringLiteral("ctrl+a")});
+    ASSERT_TRUE(Xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), b}));
+    Keys({QStringLiteral("Return")});
+    ASSERT_TRUE(WaitFor([&] { return Count(b, kListedCounts[0]) == nBefore - 1; }))
+            << "Save As wrote nothing";
+    ASSERT_TRUE(WaitFor([&] {
+        return !Windows(QStringLiteral("^b\\.dat - Zonteq Velmora 1\\.2\\.1$")).isEmpty();
+    })) << "the title does not name b.dat";
+
+    // A second edit, then quit: the prompt, Return on Yes.
+    ClickChannelRow(main, 3);
+    DeleteClickedChannel();
+    ASSERT_TRUE(WaitFor([&] { return HasFocus(main); }));
+    ExitFromTheFileMenu(main);
+    ReturnOnTheBox();
+    ASSERT_TRUE(m_program.waitForFinished(kStepTimeoutMs)) << "the program did not end";
+    EXPECT_EQ(m_program.exitCode(), 0);
+
+    EXPECT_EQ(Count(b, kListedCounts[0]), nBefore - 2);
+    EXPECT_EQ(Query(b, "PRAGMA quick_check"), Rows{"ok"});
+    EXPECT_EQ(Query(a, "SELECT * FROM ChannelInfo ORDER BY ch_id"), aBefore);
 }
 
 }  // namespace

@@ -5,10 +5,6 @@
 
 void ResetDbGlobals();
 
-// Closes g_db (if open) the way the document does: the statement layer's
-// kept statements first, then the connection.
-void CloseTestDb();
-
 // Makes a target (a g_nTarget value) active as the settings command and an
 // accepted file open would: target, expected revision and channel variant.
 void SelectTestTarget(int nTarget);

@@ -3,7 +3,7 @@
 // in-memory line: it answers the engine's frames as a well-behaved receiver
 // would, stores the data it accepts, and can be told to misbehave.
 
-#include "transfer/memory_port.h"
+#include "memory_port.h"
 #include "zmodem_wire.h"
 
 #include <functional>

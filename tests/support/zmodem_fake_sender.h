@@ -3,7 +3,7 @@
 // an in-memory line: it offers one file when asked, streams it from
 // wherever the engine asks, and can damage chosen parts of its stream.
 
-#include "transfer/memory_port.h"
+#include "memory_port.h"
 #include "zmodem_wire.h"
 
 #include <functional>

@@ -86,6 +86,8 @@ TEST_F(VelmoraTransferUsbTest, FailuresEndWithTheMessageAndExitCodeOne)
              "Writing PIPE03 failed!"},
             {"upload, receiver vanishes", StbSimOptions{.nVanishAfterChunks = 1}, "upload",
              "Reading PIPE02 failed!"},
+            {"upload, receiver announces 2 GiB", StbSimOptions{.announcedDbSize = 0x80000000u},
+             "upload", "The STB reports a DB file of 2147483648 bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,6 +102,41 @@ TEST_F(VelmoraTransferUsbTest, FailuresEndWithTheMessageAndExitCodeOne)
         EXPECT_NE(result.strStderr.find(c.message), std::string::npos) << result.strStderr;
         EXPECT_FALSE(fs::exists(StbDir() / "edit_db.dat"));
     }
+}
+
+// A local disk that refuses the data: the upload stops, says why in words
+// of its own, and leaves nothing behind, not even the name reserved at Start.
+TEST_F(VelmoraTransferUsbTest, UploadToADiskThatRefusesTheDataSaysWhyAndLeavesNoFile)
+{
+    WriteBytes(StbDir() / "db.dat", PatternBytes(200000, 5));
+    StartSim();
+    const fs::path folder = WorkDir() / "up";
+    fs::create_directories(folder);
+
+    // Part way: the process may write no more than 100000 bytes to a file.
+    UsbProcessResult partWay = UsbRun({"/usr/bin/prlimit", "--fsize=100000", VELMORA_TRANSFER_EXE,
+                                       "upload", "--usb", folder.string()},
+                                      {{"VELMORA_USB_ROOT", Root().string()}}, Base().string());
+    EXPECT_EQ(partWay.nExitCode, 1) << partWay.strStderr;
+    EXPECT_NE(partWay.strStderr.find("Could not write " + (folder / "db.dat").string() +
+                                     ": the file is too large."),
+              std::string::npos)
+            << partWay.strStderr;
+    EXPECT_TRUE(fs::is_empty(folder));
+
+    // Before anything is written: a disk with less room than the file needs
+    // (a small tmpfs in a mount namespace of the program's own).
+    const std::string strScript = "mount -t tmpfs -o size=64k tmpfs '" + folder.string() +
+                                  "' && '" + VELMORA_TRANSFER_EXE + "' upload --usb '" +
+                                  folder.string() + "'; echo exit=$?; ls -A '" + folder.string() +
+                                  "'";
+    UsbProcessResult full = UsbRun({"/usr/bin/unshare", "-rm", "sh", "-c", strScript},
+                                   {{"VELMORA_USB_ROOT", Root().string()}}, Base().string());
+    if (full.strStdout.find("exit=") == std::string::npos)
+        GTEST_SKIP() << "no mount namespace here: " << full.strStderr;
+    EXPECT_EQ(full.strStdout, "exit=1\n");
+    EXPECT_NE(full.strStderr.find("Not enough free disk space"), std::string::npos)
+            << full.strStderr;
 }
 
 // The simulator as a program: serves until SIGTERM, logs every request in a

@@ -1,4 +1,4 @@
-#include "transfer/memory_port.h"
+#include "memory_port.h"
 #include "transfer/serial_link.h"
 #include "transfer/zmodem.h"
 

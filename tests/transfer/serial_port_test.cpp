@@ -1,5 +1,5 @@
+#include "memory_port.h"
 #include "recording_owner.h"
-#include "transfer/memory_port.h"
 #include "transfer/serial_link.h"
 #include "transfer/serial_port.h"
 #include "transfer/termios_port.h"

@@ -368,9 +368,100 @@ TEST_F(UsbBulkTransferTest, FailuresShowTheirMessageAndCloseEverything)
             }
             ExpectAllClosed();
         }
-        // No half-sent file ever takes the receiver's edit_db.dat.
+        // No half-sent file ever takes the receiver's edit_db.dat, and a
+        // failed upload leaves nothing of its own: no data, no reserved name.
         EXPECT_FALSE(fs::exists(StbDir() / "edit_db.dat"));
+        if (c.dir == kUp) {
+            std::vector<std::string> left;
+            for (const auto& entry : fs::directory_iterator(WorkDir()))
+                left.push_back(entry.path().filename().string());
+            EXPECT_EQ(left, std::vector<std::string>{"source.dat"});
+        }
     }
+}
+
+// Sizes travel as unsigned 32-bit values; one the receiver could not hold,
+// or the disk could not take, is refused before anything moves.
+TEST_F(UsbBulkTransferTest, UploadRefusesSizesNoDatabaseHasBeforeAnythingMoves)
+{
+    WriteBytes(StbDir() / "db.dat", PatternBytes(20000));
+    for (uint32_t nSize : {0x80000000u, 0xFFFFFFFFu, kMaxUploadSize + 1}) {
+        SCOPED_TRACE(nSize);
+        StartSim(StbSimOptions{.announcedDbSize = nSize});
+        CRecordingOwner owner;
+        std::string strTarget;
+        EXPECT_EQ(Upload(owner, strTarget), -1);
+        ASSERT_EQ(owner.Messages().size(), 1u);
+        EXPECT_NE(owner.Messages()[0].find(std::to_string(nSize) + " bytes"), std::string::npos)
+                << owner.Messages()[0];
+        EXPECT_TRUE(owner.Ends().empty());
+        // No header announced the upload, and the reserved name is given back.
+        for (const StbSimEvent& e : Sim().Events())
+            EXPECT_NE(e.nRequest, kRequestUploadHeader);
+        EXPECT_TRUE(fs::is_empty(WorkDir()));
+        ExpectAllClosed();
+    }
+}
+
+// A receiver that stops answering cannot hold a transfer: each request gives
+// up after the endpoint's time-out with the failure message of that step,
+// and Cancel during such a stall ends the worker at once, quietly.
+TEST_F(UsbBulkTransferTest, SilentOrStalledReceiverEndsTheTransfer)
+{
+    ::setenv("VELMORA_USB_TIMEOUT_MS", "300", 1);
+    WriteBytes(StbDir() / "db.dat", PatternBytes(40000, 2));
+    WriteBytes(WorkDir() / "source.dat", PatternBytes(40000, 3));
+    const fs::path source = WorkDir() / "source.dat";
+
+    {
+        SCOPED_TRACE("silent from the start");
+        StartSim(StbSimOptions{.bSilent = true});
+        CRecordingOwner owner(40000);
+        EXPECT_FALSE(UsbCheckConnection(owner));
+        EXPECT_EQ(owner.Messages(), std::vector<std::string>{kNotConnected});
+    }
+    struct Case {
+        const char* name;
+        bool bDown;
+        bool bCancel;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+            {"download stalls", true, false, {"Writing PIPE03 failed!"}},
+            {"upload stalls", false, false, {"Reading PIPE02 failed!"}},
+            {"download cancelled in the stall", true, true, {}},
+            {"upload cancelled in the stall", false, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.bCancel)
+            ::setenv("VELMORA_USB_TIMEOUT_MS", "600000", 1);
+        StartSim(StbSimOptions{.nStallAfterChunks = 2});
+        CRecordingOwner owner(40000);
+        std::string strTarget;
+        int nResult = -1;
+        std::thread worker(
+                [&] { nResult = c.bDown ? Download(source, owner) : Upload(owner, strTarget); });
+        if (c.bCancel) {
+            // Cancel once the receiver has stopped answering.
+            ASSERT_TRUE(Sim().WaitUntil([](const std::vector<StbSimEvent>& events, int) {
+                return std::any_of(events.begin(), events.end(),
+                                   [](const StbSimEvent& e) { return e.strOp == "unanswered"; });
+            }));
+            owner.Cancel();
+        }
+        worker.join();
+        EXPECT_EQ(nResult, 1);
+        EXPECT_EQ(owner.Messages(), c.messages);
+        EXPECT_EQ(owner.Ends().size(), c.bCancel ? 0u : 1u);
+        EXPECT_FALSE(fs::exists(StbDir() / "edit_db.dat"));
+        if (!c.bDown) {
+            EXPECT_FALSE(owner.OpenAfter());
+            EXPECT_FALSE(fs::exists(strTarget));
+        }
+        StopSim();
+    }
+    ::unsetenv("VELMORA_USB_TIMEOUT_MS");
 }
 
 // A worker is a plain function: it runs on the caller's thread of choice.

@@ -1,7 +1,7 @@
 // Framing of the ZMODEM engine, checked against the independent wire helpers
 // of tests/support: escaping, headers of the three formats, subpackets.
+#include "memory_port.h"
 #include "recording_owner.h"
-#include "transfer/memory_port.h"
 #include "transfer/zmodem.h"
 #include "transfer/zmodem_file.h"
 #include "zmodem_wire.h"
@@ -335,7 +335,7 @@ TEST_F(ZmodemFramingTest, ReceivedSubpacketsUpToTheBufferSize)
             EXPECT_EQ(m_engine->GetFillCount(), static_cast<int>(c.nLength));
             EXPECT_TRUE(std::equal(data.begin(), data.end(), m_engine->GetBuffer()));
             EXPECT_EQ(m_engine->GetPosition(), 5 + c.nLength);
-            EXPECT_EQ(m_engine->GetDataFlag(), c.nEnd == ZCRCG);
+            EXPECT_EQ(m_engine->GetDataFlag(), c.nEnd == ZCRCG || c.nEnd == ZCRCQ);
         } else {
             EXPECT_EQ(m_engine->GetPosition(), 5u);
             EXPECT_FALSE(m_engine->GetDataFlag());

@@ -180,9 +180,8 @@ TEST_F(ZmodemInteropTest, CancelledUploadEndsAndLeavesTheShellUsable)
     EXPECT_EQ(transfer.Out(), "");
 
     EXPECT_TRUE(shell.WaitUsable(20000));
-    // Only the empty file the upload chose; no partial data anywhere.
-    EXPECT_EQ(Listing(PcDir()), std::set<std::string>{"db.dat"});
-    EXPECT_EQ(fs::file_size(PcDir() / "db.dat"), 0u);
+    // No partial data anywhere, and the name reserved at Start is given back.
+    EXPECT_EQ(Listing(PcDir()), std::set<std::string>{});
 }
 
 TEST_F(ZmodemInteropTest, ReceiverWithoutDbDatFailsCleanly)
@@ -195,8 +194,7 @@ TEST_F(ZmodemInteropTest, ReceiverWithoutDbDatFailsCleanly)
     EXPECT_EQ(transfer.ExitCode(), 1);
     EXPECT_TRUE(Contains(transfer.Err(), "DB serial upload is Failed!\n")) << transfer.Err();
     EXPECT_EQ(transfer.Out(), "");
-    EXPECT_EQ(Listing(PcDir()), std::set<std::string>{"db.dat"});
-    EXPECT_EQ(fs::file_size(PcDir() / "db.dat"), 0u);
+    EXPECT_EQ(Listing(PcDir()), std::set<std::string>{});
 }
 
 TEST_F(ZmodemInteropTest, PortThatDoesNotExist)
@@ -269,8 +267,7 @@ TEST_P(ZmodemFaultTest, NoisyLineNeverYieldsAWrongFileReportedAsSuccess)
         EXPECT_FALSE(Contains(transfer->Err(), strDone));
         if (!c.bDownload) {
             EXPECT_EQ(transfer->Out(), "");
-            EXPECT_EQ(Listing(PcDir()), std::set<std::string>{"db.dat"});
-            EXPECT_EQ(fs::file_size(PcDir() / "db.dat"), 0u);
+            EXPECT_EQ(Listing(PcDir()), std::set<std::string>{});
         }
     }
     std::printf("%s at %g: %s after %llu damaged bytes\n", c.bDownload ? "download" : "upload",

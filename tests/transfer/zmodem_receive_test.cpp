@@ -1,8 +1,8 @@
 // The receive transfer (serial upload) against a scripted sender on an
 // in-memory line: what arrives in the target file, what the engine asks for
 // when data is damaged, and that a failed transfer leaves the target alone.
+#include "memory_port.h"
 #include "recording_owner.h"
-#include "transfer/memory_port.h"
 #include "transfer/zmodem.h"
 #include "zmodem_fake_sender.h"
 #include "zmodem_wire.h"
@@ -417,6 +417,73 @@ TEST_F(ZmodemReceiveTest, TargetThatIsNotThereIsNotCreated)
     EXPECT_NE(m_nError, 0u);
     EXPECT_FALSE(fs::exists(strMissing));
     EXPECT_TRUE(m_result.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A sender that synchronises as lrzsz's sz does after an error: a ZCRCW
+// subpacket it waits on, a ZCRCQ it wants acknowledged without waiting. The
+// receiver acknowledges both at their positions, and answers the end of
+// the file at once instead of after a read time-out.
+TEST_F(ZmodemReceiveTest, AcknowledgesWaitingSubpacketsAndAnswersTheEndAtOnce)
+{
+    const Bytes content = zmtest::RandomBytes(3000, 7);
+    const Bytes first(content.begin(), content.begin() + 1024);
+    const Bytes second(content.begin() + 1024, content.begin() + 2048);
+    const Bytes third(content.begin() + 2048, content.end());
+    uint64_t nEofFedAt = 0;
+    bool bEofFed = false;
+    CFakeSender::Options options;
+    options.content = content;
+    options.intercept = [&](CFakeSender&, CMemoryPort& port, const Frame& f) {
+        auto feed = [&port](const Bytes& b) { port.Feed(b.data(), b.size()); };
+        if (f.IsHeader(ZRPOS) && f.Position() == 0) {
+            feed(zmtest::Concat(
+                    {zmtest::Bin32Header(ZDATA, 0), zmtest::Subpacket(first, ZCRCW, true)}));
+            return true;
+        }
+        if (f.IsHeader(ZACK) && f.Position() == 1024) {
+            feed(zmtest::Concat({zmtest::Bin32Header(ZDATA, 1024),
+                                 zmtest::Subpacket(second, ZCRCQ, true),
+                                 zmtest::Subpacket(third, ZCRCE, true)}));
+            return true;
+        }
+        if (f.IsHeader(ZACK) && f.Position() == 2048) {
+            nEofFedAt = port.NowMs();
+            bEofFed = true;
+            feed(zmtest::HexHeader(ZEOF, 3000));
+            return true;
+        }
+        if (f.IsHeader(ZRINIT) && bEofFed) {
+            feed(zmtest::HexHeader(ZFIN));
+            return true;
+        }
+        if (f.IsHeader(ZFIN) && bEofFed) {
+            feed(zmtest::ToBytes("OO"));
+            return true;
+        }
+        return false;
+    };
+    CFakeSender sender(options);
+    CRecordingOwner owner;
+    EXPECT_TRUE(Receive(sender, owner));
+    EXPECT_EQ(Target(), content);
+    Lines lines = zmtest::Describe(sender.Frames());
+    std::vector<uint32_t> acks;
+    for (const Frame& f : sender.Frames())
+        if (f.IsHeader(ZACK))
+            acks.push_back(f.Position());
+    EXPECT_EQ(acks, (std::vector<uint32_t>{1024, 2048}));
+    EXPECT_EQ(CountFrames(lines, "ZRPOS"), 1);  // only the first ask, no error
+    // The ZRINIT that lets the sender finish follows ZEOF with no wait.
+    ASSERT_TRUE(bEofFed);
+    const auto it = std::find_if(sender.Frames().rbegin(), sender.Frames().rend(),
+                                 [](const Frame& f) { return f.IsHeader(ZRINIT); });
+    ASSERT_NE(it, sender.Frames().rend());
+    EXPECT_EQ(it->nAtMs, nEofFedAt);
+    EXPECT_EQ(CountFrames(lines, "ZRINIT"), 2);  // for ZRQINIT and for ZEOF
 }
 
 }  // namespace

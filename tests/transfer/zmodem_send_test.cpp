@@ -1,13 +1,15 @@
 // The send transfer (serial download) against a scripted receiver on an
 // in-memory line: shell commands, the frames of whole exchanges, and how
 // the sender copes with receivers that refuse, fall silent or misbehave.
+#include "memory_port.h"
 #include "recording_owner.h"
-#include "transfer/memory_port.h"
 #include "transfer/zmodem.h"
 #include "zmodem_fake_receiver.h"
 #include "zmodem_wire.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <filesystem>
 #include <fstream>
@@ -27,7 +29,6 @@ class ZmodemSendTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        CZmodem::ForgetReceiverCapabilities();
         m_dir = fs::temp_directory_path() /
                 ("velmora-zmsend-" + std::to_string(::getpid()) + "-" +
                  testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -52,6 +53,8 @@ protected:
         m_port = CMemoryPort();
         m_port.SetPeer(&receiver);
         CZmodem engine(&owner, &m_port);
+        // Each test is a run of its own: no receiver met before it.
+        engine.SetReceiverCapabilities(&*m_capabilities);
         std::vector<std::string> files{strPath};
         bool bOk = engine.SendToTarget(&files);
         m_nError = engine.GetError();
@@ -76,6 +79,7 @@ protected:
 
     fs::path m_dir;
     CMemoryPort m_port;
+    std::optional<CReceiverCapabilities> m_capabilities{std::in_place};
     uint32_t m_nError = 0;
 };
 
@@ -438,7 +442,80 @@ TEST_F(ZmodemSendTest, ReceiverThatNeverLetsTheFileFinishIsLeft)
         CRecordingOwner owner(3000);
         EXPECT_FALSE(Send(receiver, WriteFile(zmtest::RandomBytes(3000, 1)), owner)) << c.name;
         EXPECT_EQ(m_nError, ZM_ERR_NO_PROGRESS) << c.name;
-        EXPECT_LT(receiver.Frames().size(), 1000u) << c.name;
+        // Bounded: a request repeated within the resync window is taken as
+        // an echo, so each fruitless round sends the rest of the file.
+        EXPECT_LT(receiver.Frames().size(), 5000u) << c.name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A receiver on a noisy line asks for the same place several times before
+// the sender's answer reaches it. The sender takes the queued requests as
+// one, restarts once, and a request from outside the file fails the send.
+TEST_F(ZmodemSendTest, RepeatedRequestsRestartOnceAndRequestsOutsideTheFileFail)
+{
+    const Bytes content = zmtest::RandomBytes(6000, 9);
+    bool bAsked = false;
+    CFakeReceiver::Options options;
+    options.intercept = [&](CFakeReceiver& rx, CMemoryPort& port, const Frame& f) {
+        if (bAsked || f.kind != Frame::Kind::Subpacket || f.end != 'i' || f.data.size() != 1024)
+            return false;
+        bAsked = true;
+        // Three requests for 1024 queued at once, then another echo later.
+        rx.Answer(port,
+                  zmtest::Concat(
+                          {HexHeader(ZRPOS, 1024), HexHeader(ZRPOS, 1024), HexHeader(ZRPOS, 1024)}),
+                  true);
+        return true;
+    };
+    CFakeReceiver receiver(options);
+    CRecordingOwner owner(6000);
+    EXPECT_TRUE(Send(receiver, WriteFile(content), owner));
+    EXPECT_EQ(receiver.Stored(), content);
+    EXPECT_EQ(CountFrames(Exchange(receiver), "ZDATA/C@1024"), 1);
+
+    for (uint32_t nOutside : {6001u, 1000000u}) {
+        SCOPED_TRACE(nOutside);
+        CFakeReceiver::Options lost;
+        lost.nStartAt = nOutside;
+        CFakeReceiver far(lost);
+        CRecordingOwner farOwner(6000);
+        EXPECT_FALSE(Send(far, WriteFile(content), farOwner));
+        EXPECT_EQ(m_nError, ZM_ERR_BAD_POSITION);
+        EXPECT_EQ(CountFrames(Exchange(far), "ZEOF"), 0);
+    }
+}
+
+// Escaping follows the receiver's ZRINIT: without ESCCTL only what ZMODEM
+// always escapes (ZDLE, DLE, XON, XOFF and their high-bit forms, CR after
+// '@'); with it every control character, as before any ZRINIT.
+TEST_F(ZmodemSendTest, EscapesWhatTheReceiverAsksFor)
+{
+    const Bytes content = {0x00, 0x01, 0x0D, 0x18, 0x10, 0x11, 0x13, 0x7F, 0x80,
+                           0x8D, 0x90, 0x91, 0x93, 0x98, '@',  0x0D, 0xC0, 0x8D};
+    struct Case {
+        uint8_t nCapabilities;
+        Bytes escaped;  // the data bytes as the subpacket carries them
+    };
+    const Bytes minimal = {0x00, 0x01, 0x0D, ZDLE, 0x58, ZDLE, 0x50, ZDLE, 0x51, ZDLE,
+                           0x53, 0x7F, 0x80, 0x8D, ZDLE, 0xD0, ZDLE, 0xD1, ZDLE, 0xD3,
+                           ZDLE, 0xD8, '@',  ZDLE, 0x4D, 0xC0, ZDLE, 0xCD};
+    const Case cases[] = {{0x23, minimal}, {0x63, zmtest::Escaped(content)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.nCapabilities));
+        m_capabilities.emplace();  // a new run: no receiver met yet
+        CFakeReceiver::Options options;
+        options.nCapabilities = c.nCapabilities;
+        CFakeReceiver receiver(options);
+        CRecordingOwner owner(static_cast<uint32_t>(content.size()));
+        ASSERT_TRUE(Send(receiver, WriteFile(content), owner));
+        EXPECT_EQ(receiver.Stored(), content);
+        const Bytes wire = m_port.Output();
+        EXPECT_NE(std::search(wire.begin(), wire.end(), c.escaped.begin(), c.escaped.end()),
+                  wire.end());
     }
 }
 

@@ -1,17 +1,15 @@
 #include "sample_db.h"
 
 #include "db/db_globals.h"
+#include "fileio/replacement_file.h"
 
 #include <sqlite3.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <initializer_list>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -805,48 +803,6 @@ private:
     std::vector<std::pair<int, int>> m_scrambled;  // channel id, CA system
 };
 
-// A new, empty file beside strPath that no one else is using.
-bool CreateTempBeside(const std::string& strPath, std::string* pTemp, std::string* pError)
-{
-    std::string::size_type nSlash = strPath.rfind('/');
-    std::string strDir =
-            nSlash == std::string::npos ? std::string() : strPath.substr(0, nSlash + 1);
-    std::string strBase = nSlash == std::string::npos ? strPath : strPath.substr(nSlash + 1);
-    static unsigned s_nCounter = 0;
-    for (int nTry = 0; nTry < 100; ++nTry) {
-        char szSuffix[64];
-        std::snprintf(szSuffix, sizeof szSuffix, ".tmp-%ld-%u", static_cast<long>(getpid()),
-                      s_nCounter++);
-        std::string strTemp = strDir + "." + strBase + szSuffix;
-        int fd = ::open(strTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            *pTemp = strTemp;
-            return true;
-        }
-        if (errno != EEXIST) {
-            *pError = strTemp + ": " + std::strerror(errno);
-            return false;
-        }
-    }
-    *pError = strPath + ": no free temporary name";
-    return false;
-}
-
-bool SyncFile(const std::string& strPath, std::string* pError)
-{
-    int fd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) {
-        *pError = strPath + ": " + std::strerror(errno);
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        return false;
-    }
-    ::close(fd);
-    return true;
-}
-
 // Counts the rows of a table; -1 when the table cannot be read.
 long long CountRows(sqlite3* pDb, const char* pszTable)
 {
@@ -932,10 +888,12 @@ bool WriteSampleDb(const std::string& strPath, const SampleDbOptions& options, s
     if (!CheckOptions(options, &strError)) {
         return false;
     }
-    std::string strTemp;
-    if (!CreateTempBeside(strPath, &strTemp, &strError)) {
+    CReplacementFile file;
+    if (!file.Open(strPath)) {
+        strError = strPath + ": " + std::strerror(file.LastError());
         return false;
     }
+    const std::string strTemp = file.TempPath();
     bool bOk = false;
     {
         Database db;
@@ -950,15 +908,9 @@ bool WriteSampleDb(const std::string& strPath, const SampleDbOptions& options, s
             bOk = false;
         }
     }
-    if (bOk) {
-        bOk = SyncFile(strTemp, &strError);
-    }
-    if (bOk && std::rename(strTemp.c_str(), strPath.c_str()) != 0) {
-        strError = strPath + ": " + std::strerror(errno);
+    if (bOk && !file.Commit()) {
+        strError = strPath + ": " + std::strerror(file.LastError());
         bOk = false;
-    }
-    if (!bOk) {
-        ::unlink(strTemp.c_str());
     }
     return bOk;
 }

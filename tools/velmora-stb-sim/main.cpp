@@ -32,6 +32,7 @@ int Usage()
                  "         [--refuse-code CODE] [--refuse-request REQ] [--zero-count-request REQ]\n"
                  "         [--missing-pipe PIPE02|PIPE03] [--stale-first] [--empty-pipe-read]\n"
                  "         [--fail-pipe] [--max-device-opens N] [--vanish-after-chunks N]\n"
+                 "         [--silent] [--stall-after-chunks N] [--db-size N]\n"
                  "\n"
                  "ROOT   the folder velmora looks in (VELMORA_USB_ROOT)\n"
                  "DIR    the receiver's files: db.dat is uploaded, edit_db.dat is downloaded\n"
@@ -81,12 +82,21 @@ int main(int argc, char** argv)
                          : strArg == "--refuse-request" ? options.refuseRequests
                                                         : options.zeroCountRequests;
             list.push_back(static_cast<uint32_t>(n));
-        } else if (strArg == "--max-device-opens" || strArg == "--vanish-after-chunks") {
+        } else if (strArg == "--max-device-opens" || strArg == "--vanish-after-chunks" ||
+                   strArg == "--stall-after-chunks") {
             const char* psz = value();
             if (psz == nullptr || !ParseNumber(psz, 0, 1000000000, n))
                 return Usage();
-            (strArg == "--max-device-opens" ? options.nMaxDeviceOpens
-                                            : options.nVanishAfterChunks) = static_cast<int>(n);
+            (strArg == "--max-device-opens"      ? options.nMaxDeviceOpens
+             : strArg == "--vanish-after-chunks" ? options.nVanishAfterChunks
+                                                 : options.nStallAfterChunks) = static_cast<int>(n);
+        } else if (strArg == "--db-size") {
+            const char* psz = value();
+            if (psz == nullptr || !ParseNumber(psz, 0, 0xFFFFFFFFLL, n))
+                return Usage();
+            options.announcedDbSize = static_cast<uint32_t>(n);
+        } else if (strArg == "--silent") {
+            options.bSilent = true;
         } else if (strArg == "--stale-first") {
             options.bStaleFirst = true;
         } else if (strArg == "--empty-pipe-read") {

@@ -4,7 +4,7 @@
 #include "usblib/transfer_header.h"
 #include "usblib/usb_frame.h"
 #include "usblib/usb_request.h"
-#include "usblib/usb_socket.h"
+#include "usblib/usb_server.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -327,6 +327,16 @@ bool CStbSimulator::Serve(Connection& connection)
     std::vector<uint8_t> in(frame.nInLength);
     if (!in.empty() && !UsbRecvAll(connection.fd, in.data(), in.size()))
         return false;
+    if (m_options.bSilent || m_bStalled) {
+        // A receiver that hangs: the request is taken and never answered.
+        StbSimEvent event;
+        event.nConnection = connection.nId;
+        event.strSocket = connection.strSocket;
+        event.strOp = "unanswered";
+        event.nCode = frame.nCode;
+        Record(std::move(event));
+        return true;
+    }
 
     StbSimEvent event;
     event.nConnection = connection.nId;
@@ -366,8 +376,13 @@ bool CStbSimulator::Serve(Connection& connection)
     out.insert(out.end(), reply.out.begin(), reply.out.end());
     bool bSent = UsbSendAll(connection.fd, out.data(), out.size());
 
+    if (bChunk)
+        ++m_nChunkCommands;
+    if (bChunk && m_options.nStallAfterChunks >= 0 &&
+        m_nChunkCommands >= m_options.nStallAfterChunks)
+        m_bStalled = true;
     if (bChunk && m_options.nVanishAfterChunks >= 0 &&
-        ++m_nChunkCommands >= m_options.nVanishAfterChunks) {
+        m_nChunkCommands >= m_options.nVanishAfterChunks) {
         Vanish();
         return true;  // the connection is gone already
     }
@@ -422,6 +437,10 @@ CStbSimulator::Reply CStbSimulator::ControlRequest(const Connection& connection,
         std::vector<uint8_t> out;
         if (nRequest == kRequestFirmVer) {
             out = {kFirmwareVersion};
+        } else if (nRequest == kRequestDbSize && m_options.announcedDbSize) {
+            const uint32_t nSize = *m_options.announcedDbSize;
+            out = {static_cast<uint8_t>(nSize >> 24), static_cast<uint8_t>(nSize >> 16),
+                   static_cast<uint8_t>(nSize >> 8), static_cast<uint8_t>(nSize)};
         } else if (nRequest == kRequestDbSize) {
             struct stat st {};
             std::string strDb = m_options.strDir + "/db.dat";
@@ -486,13 +505,8 @@ CStbSimulator::Reply CStbSimulator::HeaderWrite(uint32_t nRequest, const std::ve
             return refused;
         // A new announcement drops a transfer that never finished.
         DiscardDownload();
-        m_strDownloadTemp = m_options.strDir + "/.edit_db.dat.XXXXXX";
-        m_downloadFd = ::mkstemp(m_strDownloadTemp.data());
-        if (m_downloadFd < 0) {
-            m_strDownloadTemp.clear();
+        if (!m_download.Open(m_options.strDir + "/edit_db.dat"))
             return refused;
-        }
-        ::fchmod(m_downloadFd, 0644);
         m_nDownloadSize = nSize;
         m_nDownloadReceived = 0;
         m_bDownloadActive = true;
@@ -526,16 +540,9 @@ CStbSimulator::Reply CStbSimulator::PipeWrite(const std::vector<uint8_t>& in)
     if (!m_bDownloadActive || !m_pendingWrite || in.size() != *m_pendingWrite)
         return {};
     m_pendingWrite.reset();
-    size_t nDone = 0;
-    while (nDone < in.size()) {
-        ssize_t n = ::write(m_downloadFd, in.data() + nDone, in.size() - nDone);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            DiscardDownload();
-            return {kUsbStatusDeviceError, 0, {}};
-        }
-        nDone += static_cast<size_t>(n);
+    if (!m_download.Write(in.data(), in.size())) {
+        DiscardDownload();
+        return {kUsbStatusDeviceError, 0, {}};
     }
     m_nDownloadReceived += static_cast<uint32_t>(in.size());
     FinishDownloadIfComplete();
@@ -566,24 +573,13 @@ void CStbSimulator::FinishDownloadIfComplete()
     if (!m_bDownloadActive || m_nDownloadReceived != m_nDownloadSize)
         return;
     // Complete: the new edit_db.dat replaces the old one in one step.
-    bool bOk = ::fsync(m_downloadFd) == 0;
-    bOk = ::close(m_downloadFd) == 0 && bOk;
-    m_downloadFd = -1;
-    std::string strTarget = m_options.strDir + "/edit_db.dat";
-    if (!bOk || ::rename(m_strDownloadTemp.c_str(), strTarget.c_str()) != 0)
-        ::unlink(m_strDownloadTemp.c_str());
-    m_strDownloadTemp.clear();
+    m_download.Commit();
     m_bDownloadActive = false;
 }
 
 void CStbSimulator::DiscardDownload()
 {
-    if (m_downloadFd >= 0)
-        ::close(m_downloadFd);
-    m_downloadFd = -1;
-    if (!m_strDownloadTemp.empty())
-        ::unlink(m_strDownloadTemp.c_str());
-    m_strDownloadTemp.clear();
+    m_download.Abandon();
     m_bDownloadActive = false;
     m_pendingWrite.reset();
 }

@@ -8,6 +8,8 @@
 // One thread serves every connection, one frame at a time, so the order of
 // the log is the order in which the requests were answered.
 
+#include "fileio/replacement_file.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -35,6 +37,9 @@ struct StbSimOptions {
     bool bFailPipeOps = false;                  // pipe reads and writes fail
     int nMaxDeviceOpens = -1;                   // later `device` connections are refused
     int nVanishAfterChunks = -1;                // unplugged after this many chunk commands
+    bool bSilent = false;                       // takes requests, never answers
+    int nStallAfterChunks = -1;                 // stops answering after this many chunk commands
+    std::optional<uint32_t> announcedDbSize{};  // the size query answers this instead
 };
 
 // One answered request, or a connection opened or closed.
@@ -122,12 +127,12 @@ private:
     int m_nNextId = 1;
     int m_nDeviceOpens = 0;
     int m_nChunkCommands = 0;
+    bool m_bStalled = false;
     bool m_bSetUp = false;
     std::thread m_thread;
 
     // Receiver state.
-    int m_downloadFd = -1;  // temp file being filled
-    std::string m_strDownloadTemp;
+    CReplacementFile m_download;  // the new edit_db.dat being filled
     uint32_t m_nDownloadSize = 0;
     uint32_t m_nDownloadReceived = 0;
     bool m_bDownloadActive = false;

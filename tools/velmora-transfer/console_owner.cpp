@@ -7,8 +7,8 @@ namespace {
 volatile std::sig_atomic_t g_bInterrupted = 0;
 
 // The first Ctrl-C asks the transfer to cancel (the serial side answers with
-// its abort sequence). USB transfers run each chunk to its end without
-// looking, so a second Ctrl-C ends the program at once.
+// its abort sequence, USB stops within a tenth of a second); a second Ctrl-C
+// ends the program at once.
 extern "C" void OnInterrupt(int nSignal)
 {
     if (g_bInterrupted) {

@@ -8,6 +8,7 @@
 #include "transfer/upload_target.h"
 #include "transfer_commands.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -77,6 +78,9 @@ int main(int argc, char** argv)
         return Usage();
 
     ConsoleOwner::InstallInterruptHandler();
+    // A file size limit makes a write fail (and the failure is reported)
+    // instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     TransferStats stats;
     bool bOk = false;
 

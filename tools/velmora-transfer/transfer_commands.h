@@ -2,18 +2,11 @@
 // The four transfers velmora-transfer offers. Each returns true on success;
 // progress and the final message go through the owner.
 
-#include <chrono>
-#include <cstdint>
+#include "transfer/transfer_stats.h"
+
 #include <string>
 
 class ConsoleOwner;
-
-struct TransferStats {
-    uint64_t nPayloadBytes = 0;                  // bytes of the file moved
-    uint64_t nWireBytesOut = 0;                  // bytes written to the line or the pipes
-    uint64_t nWireBytesIn = 0;                   // bytes read from the line or the pipes
-    std::chrono::duration<double> dataPhase{0};  // from first to last data byte
-};
 
 // Sends strFile to the receiver as its edit_db.dat.
 bool SerialDownload(const std::string& strPort, const std::string& strFile, ConsoleOwner& owner,

@@ -1,10 +1,9 @@
 #include "editors/channels/edit_channel_dlg.h"
 
 #include "db/db_globals.h"
-#include "editors/channels/channel_ids.h"
-#include "editors/channels/decimal_text.h"
-#include "editors/channels/record_list_ctrl.h"
 #include "editors/channels/select_nit_dlg.h"
+#include "editors/common/decimal_text.h"
+#include "editors/common/record_list_ctrl.h"
 #include "framework/message_boxes.h"
 #include "framework/run_modal.h"
 #include "res/resource_ids.h"
@@ -173,8 +172,10 @@ void CEditChannelDlg::UpdateData(bool bSaveAndValidate)
         m_strPmtPid = m_pPmtPid->text();
         // A stored provider name may be longer than the field takes; while
         // the user leaves the field alone the stored name stands.
-        if (m_pProvider->text() != m_strProviderShown)
+        if (m_pProvider->text() != m_strProviderShown) {
             m_strProvider = m_pProvider->text().left(kProviderLimit);
+            m_bProviderEdited = true;
+        }
         m_bLocked = m_pLocked->isChecked();
         m_bScrambled = m_pScrambled->isChecked();
         m_bHide = m_pHide->isChecked();
@@ -235,6 +236,16 @@ void CEditChannelDlg::accept()
         framework::MessageBoxes::Show(QStringLiteral("Enter the data in all fields!"));
         return;
     }
+    // Names are stored as Latin-1 bytes; anything else would become '?'.
+    for (const QString* pText : {&m_strName, &m_strProvider}) {
+        if (QString::fromLatin1(pText->toLatin1()) != *pText) {
+            framework::MessageBoxes::Show(
+                    QStringLiteral("\"%1\" has characters that cannot be stored. Use Latin-1 "
+                                   "characters only, please.")
+                            .arg(*pText));
+            return;
+        }
+    }
     if (!WriteChannel()) {
         framework::MessageBoxes::Show(QStringLiteral("Error! Your job is canceled."));
         return;
@@ -248,7 +259,11 @@ bool CEditChannelDlg::WriteChannel()
     ChannelRecord rec = m_rec;
     const QByteArray name = NameBytes();
     const bool bWritten = m_db.RunTransaction([&] {
-        if (g_bChannelSdt == 1) {
+        if (g_bChannelSdt == 1 && !m_bAddMode && !m_bProviderEdited) {
+            // The provider the channel has, whatever the length of its
+            // stored name (the field shows only its first characters).
+            rec.SDT_ID = m_rec.SDT_ID;
+        } else if (g_bChannelSdt == 1) {
             ProviderRecord provider{};
             const QByteArray providerName = m_strProvider.toLatin1().left(kProviderNameLen - 1);
             const int nFound = m_db.FindProvider(providerName.constData(), &provider);
@@ -274,19 +289,20 @@ bool CEditChannelDlg::WriteChannel()
         std::memset(rec.name, 0, sizeof(rec.name));
         std::memcpy(rec.name, name.constData(),
                     static_cast<size_t>(std::min<qsizetype>(name.size(), kNameLen - 1)));
-        rec.pg_id = channels::ParseDecimal(m_strServiceId);
+        rec.pg_id = editors::ParseDecimal(m_strServiceId);
         rec.media_mode = m_nMediaMode;
         rec.cas_type = m_bScrambled ? 65535 : 0;
-        rec.video_pid = channels::ParseDecimal(m_strVideoPid);
-        rec.audio_pid = channels::ParseDecimal(m_strAudioPid);
-        rec.pcr_pid = channels::ParseDecimal(m_strPcrPid);
-        rec.pmt_pid = channels::ParseDecimal(m_strPmtPid);
+        rec.video_pid = editors::ParseDecimal(m_strVideoPid);
+        rec.audio_pid = editors::ParseDecimal(m_strAudioPid);
+        rec.pcr_pid = editors::ParseDecimal(m_strPcrPid);
+        rec.pmt_pid = editors::ParseDecimal(m_strPmtPid);
         rec.lock = m_bLocked ? 1 : 0;
         rec.hide = m_bHide ? 1 : 0;
 
         if (m_bAddMode) {
             const int nNewId = m_db.NextChannelId();
-            if (nNewId < 0)
+            // An id at the bound would never be listed again.
+            if (nNewId < 0 || nNewId >= kChannelIdBound)
                 return false;
             rec.ch_id = nNewId;
             rec.ch_order = nNewId;

@@ -1,7 +1,6 @@
 #include "editors/channels/select_nit_dlg.h"
 
-#include "editors/channels/channel_ids.h"
-#include "editors/channels/record_list_ctrl.h"
+#include "editors/common/record_list_ctrl.h"
 #include "framework/message_boxes.h"
 #include "res/resource_ids.h"
 

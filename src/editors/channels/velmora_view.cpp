@@ -2,12 +2,11 @@
 
 #include "db/db_globals.h"
 #include "db/records.h"
-#include "editors/channels/channel_ids.h"
-#include "editors/channels/decimal_text.h"
 #include "editors/channels/edit_channel_dlg.h"
-#include "editors/channels/list_sorter.h"
-#include "editors/channels/record_list_ctrl.h"
-#include "editors/channels/sort_header_view.h"
+#include "editors/common/decimal_text.h"
+#include "editors/common/list_sorter.h"
+#include "editors/common/record_list_ctrl.h"
+#include "editors/common/sort_header_view.h"
 #include "framework/document.h"
 #include "framework/message_boxes.h"
 #include "framework/popup_menu.h"
@@ -153,8 +152,10 @@ void CVelmoraView::OnAdd()
     if (!g_db)
         return;
     const int nCount = m_pList->GetItemCount();
-    const int nLast = nCount > 0 ? channels::ParseDecimal(m_pList->GetItemText(nCount - 1, 0)) : 0;
-    if (nLast >= kLastValidNumber) {
+    const int nLast = nCount > 0 ? editors::ParseDecimal(m_pList->GetItemText(nCount - 1, 0)) : 0;
+    // The new channel takes the id after the largest listed one; at the
+    // bound there is none to take (ids from 20000 on are never listed).
+    if (nLast >= kLastValidNumber || m_db.NextChannelId() >= kChannelIdBound) {
         framework::MessageBoxes::Show(QStringLiteral("exceed valid number!"));
         return;
     }

@@ -2,6 +2,8 @@
 
 #include "reset_db_globals.h"
 
+#include "db/working_copy.h"
+
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QListWidget>
@@ -34,7 +36,7 @@ void ChannelsTest::OpenSample(SampleTarget target, SampleDbOptions options)
 
 void ChannelsTest::CloseDb()
 {
-    CloseTestDb();
+    CloseWorkingDb();
 }
 
 void ChannelsTest::Sql(const std::string& strSql)

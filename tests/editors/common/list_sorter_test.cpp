@@ -1,7 +1,7 @@
 // The list sorter: numeric and text order in both directions, and every
 // row getting its own item data back.
-#include "editors/channels/list_sorter.h"
-#include "editors/channels/record_list_ctrl.h"
+#include "editors/common/list_sorter.h"
+#include "editors/common/record_list_ctrl.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "editors/channels/decimal_text.h"
+#include "editors/common/decimal_text.h"
 
 #include <climits>
 #include <cstdlib>
 
-namespace channels {
+namespace editors {
 
 int ParseDecimal(const char* pszText)
 {
@@ -25,4 +25,4 @@ int ParseDecimal(const QString& strText)
     return ParseDecimal(bytes.constData());
 }
 
-}  // namespace channels
+}  // namespace editors

@@ -1,10 +1,12 @@
-// USB transfers of velmora-transfer: the Start steps of the dialogs, then
-// the worker, run here on the calling thread.
+// Transfers of velmora-transfer: the Start steps of the dialogs, then the
+// library's workers, run here on the calling thread.
+#include "transfer_commands.h"
 #include "console_owner.h"
+#include "transfer/serial_port.h"
+#include "transfer/serial_transfer.h"
 #include "transfer/usb_bulk_transfer.h"
 #include "transfer/usb_transfer_start.h"
 #include "transfer/usb_upload_job.h"
-#include "transfer_commands.h"
 #include "usblib/usb_endpoint.h"
 
 #include <chrono>
@@ -62,7 +64,28 @@ bool UsbUpload(const std::string& strTargetPath, ConsoleOwner& owner, TransferSt
     meter.Finish(stats);
     if (!bTransferred)
         return false;
-    stats.nPayloadBytes = static_cast<uint64_t>(job.nSize);
+    stats.nPayloadBytes = job.nSize;
     strWrittenPath = strTargetPath;
     return true;
+}
+
+bool SerialDownload(const std::string& strPort, const std::string& strFile, ConsoleOwner& owner,
+                    TransferStats& stats)
+{
+    SetSerialPortName(strPort);
+    bool bOk = false;
+    SerialDownloadThread(owner, strFile, &bOk, &stats);
+    return bOk;
+}
+
+bool SerialUpload(const std::string& strPort, const std::string& strTargetPath, ConsoleOwner& owner,
+                  TransferStats& stats, std::string& strWrittenPath)
+{
+    SetSerialPortName(strPort);
+    std::string strPath = strTargetPath;
+    bool bOk = false;
+    SerialUploadThread(owner, strPath, &bOk, &stats);
+    if (bOk)
+        strWrittenPath = strPath;
+    return bOk;
 }

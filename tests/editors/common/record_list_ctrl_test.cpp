@@ -2,7 +2,7 @@
 // against the database file, the loaders, shading and grid, and the drag
 // image.
 #include "channels_fixture.h"
-#include "editors/channels/record_list_ctrl.h"
+#include "editors/common/record_list_ctrl.h"
 
 #include <QBitmap>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
-#include "editors/channels/list_sorter.h"
+#include "editors/common/list_sorter.h"
 
-#include "editors/channels/decimal_text.h"
-#include "editors/channels/record_list_ctrl.h"
+#include "editors/common/decimal_text.h"
+#include "editors/common/record_list_ctrl.h"
 
 CListSorter::CListSorter(CRecordListCtrl& list, int nColumn, bool bNumeric)
     : m_list(list), m_nColumn(nColumn), m_bNumeric(bNumeric)
@@ -13,7 +13,7 @@ CListSorter::CListSorter(CRecordListCtrl& list, int nColumn, bool bNumeric)
         key.nPrevData = m_list.GetItemData(r);
         const QString strText = m_list.GetItemText(r, m_nColumn);
         if (m_bNumeric)
-            key.nValue = channels::ParseDecimal(strText);
+            key.nValue = editors::ParseDecimal(strText);
         else
             key.text = strText.toLatin1();
         m_keys.push_back(std::move(key));

@@ -1,6 +1,6 @@
-#include "editors/channels/sort_header_view.h"
+#include "editors/common/sort_header_view.h"
 
-#include "editors/channels/record_list_ctrl.h"
+#include "editors/common/record_list_ctrl.h"
 
 #include <QPainter>
 #include <QPalette>

@@ -5,10 +5,10 @@
 
 #include <QString>
 
-namespace channels {
+namespace editors {
 
 // Leading decimal number of a text, clamped to the int range.
 int ParseDecimal(const QString& strText);
 int ParseDecimal(const char* pszText);
 
-}  // namespace channels
+}  // namespace editors

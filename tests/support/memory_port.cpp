@@ -1,4 +1,4 @@
-#include "transfer/memory_port.h"
+#include "memory_port.h"
 
 #include <algorithm>
 
