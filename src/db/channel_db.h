@@ -80,11 +80,18 @@ public:
     // failing statement (then nothing has changed).
     int RewriteListedChannels(const ChannelRecord* pRecords, int nCount);
 
-    // The channel list's rows in one read: ListChannels' channels, each with
-    // the texts and numbers its row shows from SATInfo, NITInfo and SDTInfo
-    // (see ChannelRowRecord), read once per call rather than looked up row by
-    // row. The record list fills from this (conventions as ListChannels:
-    // count, new[] array for the caller to delete[], -7 without memory).
+    // The channel list's rows in one read: ListChannels' channels in the same
+    // order, each with what its row shows from SATInfo, NITInfo and SDTInfo
+    // (see ChannelRowRecord), exactly as GetSatellite, GetTpTuning and
+    // GetProvider would give them for that channel, but with those tables
+    // read once per call instead of three statements per row.
+    // For the record list (CRecordListCtrl): fill the channel list from
+    // this rather than from ListChannels plus per-row look-ups; the
+    // Satellite column is sat_name, Frequency frequency / 1000, Symbolrate
+    // symbol_rate, Pol pol != 0 ? "H" : "V", Provider provider_name.
+    // Conventions as ListChannels: the row count, a new[] array the caller
+    // delete[]s (nothing allocated and *ppList untouched with no rows),
+    // negative on failure, -7 without memory.
     int ListChannelRows(ChannelRowRecord** ppList);
     // The same row for one channel record (after an edit or an insert), by
     // GetSatellite, GetTpTuning and GetProvider. Returns 0, or the first
