@@ -6,7 +6,9 @@
 // the same result, measured in the same run) and its growth from 5,000 to
 // 19,999 channels next to the floor's.
 //
-// With --benchmark_repetitions=N the medians are compared.
+// With --benchmark_repetitions=N the medians are compared; on a busy machine
+// add --benchmark_enable_random_interleaving=true so that both sides of a
+// ratio see the same load.
 
 #include "db/db_globals.h"
 #include "db/statement_cache.h"

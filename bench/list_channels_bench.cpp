@@ -7,6 +7,12 @@
 //   satellite, transponder and provider parts), against one prepared joined
 //   query stepping the same rows and reading the same cells. The floor joins
 //   by id and so assumes unique ids, as the generated databases have them.
+//
+// A list read hands its rows over in fresh memory, which the floors do not
+// need; where first touches of memory are dear (virtual machines) that shows
+// in the ratio at 19,999 channels. Running with MALLOC_MMAP_THRESHOLD_ and
+// MALLOC_TRIM_THRESHOLD_ set high (glibc then keeps freed memory) shows the
+// share of the reads themselves.
 
 #include "bench_db.h"
 #include "db/channel_db.h"
