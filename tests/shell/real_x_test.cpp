@@ -8,8 +8,11 @@
 #include "sample_db.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 #include <iterator>
 #include <string>
