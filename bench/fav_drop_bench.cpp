@@ -7,6 +7,7 @@
 // The summary line gives the drop's time as a multiple of the raw inserts.
 
 #include "db/db_globals.h"
+#include "db/statement_cache.h"
 #include "editors/channels/velmora_view.h"
 #include "editors/common/record_list_ctrl.h"
 #include "framework/document.h"
@@ -187,6 +188,7 @@ int main(int argc, char** argv)
                         measured->second / reference->second);
     }
 
+    DbReleaseStatements();
     sqlite3_close(g_db);
     g_db = nullptr;
     std::filesystem::remove_all(dir.data());

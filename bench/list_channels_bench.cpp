@@ -1,119 +1,146 @@
-// ListChannels on a 20000-channel database, against the plainest way of
-// running the same query (sqlite3_get_table, every cell as text, no records)
-// measured in the same run. Run by hand: bench_list_channels.
+// The channel list's reads against their floors, at 5,000 and 19,999
+// channels. Run by hand: bench_list_channels [--benchmark_repetitions=3].
 //
-// The summary line gives ListChannels' time as a multiple of the reference;
-// the statement layer is meant to stay at or below 1.0.
+// - ListChannels against one prepared query stepping the same rows and
+//   reading every column once (no records).
+// - ListChannelRows, what the list fills from (channels with their
+//   satellite, transponder and provider parts), against one prepared joined
+//   query stepping the same rows and reading the same cells. The floor joins
+//   by id and so assumes unique ids, as the generated databases have them.
+//
+// A list read hands its rows over in fresh memory, which the floors do not
+// need; where first touches of memory are dear (virtual machines) that shows
+// in the ratio at 19,999 channels. Running with MALLOC_MMAP_THRESHOLD_ and
+// MALLOC_TRIM_THRESHOLD_ set high (glibc then keeps freed memory) shows the
+// share of the reads themselves.
 
+#include "bench_db.h"
 #include "db/channel_db.h"
-#include "db/db_globals.h"
-#include "sample_db.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <map>
-#include <string>
-#include <vector>
 
 namespace {
 
-constexpr const char* kQuery =
-        "SELECT * FROM ChannelInfo WHERE ch_id < 20000 ORDER BY ch_order ASC";
+bench::Databases* g_pDatabases = nullptr;
+
+// Steps a prepared statement to its end, touching every cell of every row
+// the way a reader must: numbers as integers, texts as bytes.
+int StepAll(sqlite3_stmt* pStmt, benchmark::State& state)
+{
+    int nRows = 0;
+    int nCols = sqlite3_column_count(pStmt);
+    int64_t nSum = 0;
+    while (sqlite3_step(pStmt) == SQLITE_ROW) {
+        for (int c = 0; c < nCols; ++c) {
+            if (sqlite3_column_type(pStmt, c) == SQLITE_TEXT) {
+                nSum += sqlite3_column_bytes(pStmt, c);
+                benchmark::DoNotOptimize(sqlite3_column_text(pStmt, c));
+            } else {
+                nSum += sqlite3_column_int(pStmt, c);
+            }
+        }
+        ++nRows;
+    }
+    benchmark::DoNotOptimize(nSum);
+    if (sqlite3_reset(pStmt) != SQLITE_OK) {
+        state.SkipWithError("query failed");
+    }
+    return nRows;
+}
+
+// The floor of a list read: the query prepared once, then only stepped.
+void RunFloor(benchmark::State& state, const char* pszSql)
+{
+    const int nChannels = static_cast<int>(state.range(0));
+    sqlite3* pDb = g_pDatabases->Use(nChannels);
+    sqlite3_stmt* pStmt = nullptr;
+    if (sqlite3_prepare_v2(pDb, pszSql, -1, &pStmt, nullptr) != SQLITE_OK) {
+        state.SkipWithError(sqlite3_errmsg(pDb));
+        return;
+    }
+    for (auto _ : state) {
+        if (StepAll(pStmt, state) != nChannels) {
+            state.SkipWithError("unexpected row count");
+        }
+    }
+    sqlite3_finalize(pStmt);
+}
 
 void BM_ListChannels(benchmark::State& state)
 {
+    const int nChannels = static_cast<int>(state.range(0));
+    g_pDatabases->Use(nChannels);
     CChannelDb db;
     for (auto _ : state) {
         ChannelRecord* pList = nullptr;
-        int n = db.ListChannels(&pList);
-        if (n != 19999) {
+        if (db.ListChannels(&pList) != nChannels) {
             state.SkipWithError("ListChannels failed");
         }
         benchmark::DoNotOptimize(pList);
         delete[] pList;
     }
 }
-BENCHMARK(BM_ListChannels)->Unit(benchmark::kMillisecond);
 
-void BM_GetTableReference(benchmark::State& state)
+void BM_ListChannelsFloor(benchmark::State& state)
 {
+    RunFloor(state, "SELECT * FROM ChannelInfo WHERE ch_id < 20000 ORDER BY ch_order ASC");
+}
+
+void BM_ListChannelRows(benchmark::State& state)
+{
+    const int nChannels = static_cast<int>(state.range(0));
+    g_pDatabases->Use(nChannels);
+    CChannelDb db;
     for (auto _ : state) {
-        char** ppResult = nullptr;
-        int nRows = 0;
-        int nCols = 0;
-        if (sqlite3_get_table(g_db, kQuery, &ppResult, &nRows, &nCols, nullptr) != SQLITE_OK ||
-            nRows != 19999) {
-            state.SkipWithError("sqlite3_get_table failed");
+        ChannelRowRecord* pList = nullptr;
+        if (db.ListChannelRows(&pList) != nChannels) {
+            state.SkipWithError("ListChannelRows failed");
         }
-        benchmark::DoNotOptimize(ppResult);
-        sqlite3_free_table(ppResult);
+        benchmark::DoNotOptimize(pList);
+        delete[] pList;
     }
 }
-BENCHMARK(BM_GetTableReference)->Unit(benchmark::kMillisecond);
 
-// Keeps the console output and remembers each benchmark's time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
+void BM_ListChannelRowsFloor(benchmark::State& state)
+{
+    RunFloor(state, "SELECT c.*, s.Name, n.Symbol_Rate, n.Frequency, n.POL, p.provider_name "
+                    "FROM ChannelInfo c "
+                    "LEFT JOIN SATInfo s ON s.SAT_ID = c.sat_id "
+                    "LEFT JOIN NITInfo n ON n.NIT_ID = c.nit_id "
+                    "LEFT JOIN SDTInfo p ON p.SDT_ID = c.SDT_ID "
+                    "WHERE c.ch_id < 20000 ORDER BY c.ch_order ASC");
+}
+
+void Sizes(benchmark::internal::Benchmark* pBench)
+{
+    for (int n : bench::kSizes) {
+        pBench->Arg(n);
     }
+    pBench->Unit(benchmark::kMillisecond);
+}
 
-    std::map<std::string, double> m_times;
-};
+BENCHMARK(BM_ListChannels)->Apply(Sizes);
+BENCHMARK(BM_ListChannelsFloor)->Apply(Sizes);
+BENCHMARK(BM_ListChannelRows)->Apply(Sizes);
+BENCHMARK(BM_ListChannelRowsFloor)->Apply(Sizes);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    std::string strTemplate =
-            (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
-    std::vector<char> dir(strTemplate.begin(), strTemplate.end());
-    dir.push_back('\0');
-    if (mkdtemp(dir.data()) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    std::string strPath = std::string(dir.data()) + "/channels.dat";
-    SampleDbOptions options;
-    options.target = SampleTarget::Veyra400;
-    options.channels = 19999;
-    options.satellites = 24;
-    options.tpsPerSatellite = 40;
-    std::string strError;
-    if (!WriteSampleDb(strPath, options, &strError) ||
-        sqlite3_open(strPath.c_str(), &g_db) != SQLITE_OK) {
-        std::fprintf(stderr, "cannot prepare %s: %s\n", strPath.c_str(), strError.c_str());
-        return 1;
-    }
-    g_nTarget = kTargetVeyra400;
-    g_bChannelSdt = 1;
-
-    RatioReporter reporter;
+    bench::Databases databases;
+    g_pDatabases = &databases;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-
-    sqlite3_close(g_db);
-    g_db = nullptr;
-    std::filesystem::remove_all(dir.data());
-
-    auto measured = reporter.m_times.find("BM_ListChannels");
-    auto reference = reporter.m_times.find("BM_GetTableReference");
-    if (measured != reporter.m_times.end() && reference != reporter.m_times.end() &&
-        reference->second > 0) {
-        double dRatio = measured->second / reference->second;
-        std::printf("ListChannels / sqlite3_get_table reference: %.2f (limit 1.00) %s\n", dRatio,
-                    dRatio <= 1.0 ? "OK" : "OVER");
-    }
+    std::printf("\n");
+    reporter.PrintRatio("ListChannels", "BM_ListChannels", "BM_ListChannelsFloor", 2.0);
+    reporter.PrintRatio("list fill (ListChannelRows)", "BM_ListChannelRows",
+                        "BM_ListChannelRowsFloor", 3.0);
+    g_pDatabases = nullptr;
     return 0;
 }

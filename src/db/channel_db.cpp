@@ -8,11 +8,14 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -49,23 +52,39 @@ int QueryNumber(const char* pszSql, std::initializer_list<Param> params, int64_t
     });
 }
 
-// Grows an array of records with new[] (the caller releases it with
-// delete[]); an allocation that fails is remembered, never thrown.
+// Collects records for a list read in blocks and hands them over as one
+// array allocated with new[] (the caller releases it with delete[]). Growing
+// block by block touches and copies each record at most once, however long
+// the list; a list whose length is known beforehand (Reserve) fills one
+// block that is handed over as it is. An allocation that fails is
+// remembered, never thrown. Every allocation goes through RecordAllocator.
 template <class T>
 class RecordArray {
 public:
     RecordArray() = default;
     RecordArray(const RecordArray&) = delete;
     RecordArray& operator=(const RecordArray&) = delete;
-    ~RecordArray() { delete[] m_pItems; }
+    ~RecordArray()
+    {
+        for (const Block& block : m_blocks) {
+            delete[] block.pItems;
+        }
+    }
+
+    // Room for nCount records in one block, when there are no records yet.
+    // False (with Failed() set) when it cannot be allocated.
+    bool Reserve(int nCount) { return !m_blocks.empty() || nCount <= 0 || AddBlock(nCount); }
 
     // A zeroed record to fill, or null when memory ran out.
     T* Add()
     {
-        if (m_nCount == m_nCapacity && !Grow()) {
+        if ((m_blocks.empty() || m_blocks.back().nUsed == m_blocks.back().nSize) &&
+            !AddBlock(kBlock)) {
             return nullptr;
         }
-        T* pItem = &m_pItems[m_nCount++];
+        Block& block = m_blocks.back();
+        T* pItem = &block.pItems[block.nUsed++];
+        ++m_nCount;
         std::memset(static_cast<void*>(pItem), 0, sizeof(T));
         return pItem;
     }
@@ -73,40 +92,67 @@ public:
     bool Failed() const { return m_bFailed; }
     int Count() const { return m_nCount; }
 
+    // The records as one array of at least Count() records, or null (with
+    // Failed() set) when it cannot be allocated; null without records.
     T* Release()
     {
-        T* p = m_pItems;
-        m_pItems = nullptr;
-        m_nCount = m_nCapacity = 0;
-        return p;
+        if (m_nCount == 0) {
+            return nullptr;
+        }
+        // One block that is at least half full goes as it is.
+        if (m_blocks.size() == 1 && m_nCount >= m_blocks[0].nSize / 2) {
+            T* pItems = m_blocks[0].pItems;
+            m_blocks.clear();
+            return pItems;
+        }
+        T* pItems = RecordAllocator<T>::pfnNew(static_cast<std::size_t>(m_nCount));
+        if (pItems == nullptr) {
+            m_bFailed = true;
+            return nullptr;
+        }
+        T* pNext = pItems;
+        for (const Block& block : m_blocks) {
+            std::memcpy(static_cast<void*>(pNext), block.pItems,
+                        sizeof(T) * static_cast<std::size_t>(block.nUsed));
+            pNext += block.nUsed;
+        }
+        return pItems;
     }
 
 private:
-    bool Grow()
+    // Small enough to come from the ordinary heap, large enough that the
+    // block list stays short.
+    static constexpr int kBlock = 256;
+
+    struct Block {
+        T* pItems;
+        int nSize;
+        int nUsed;
+    };
+
+    bool AddBlock(int nSize)
     {
-        if (m_nCapacity > INT_MAX / 2) {
+        if (m_nCount > INT_MAX - nSize) {
             m_bFailed = true;
             return false;
         }
-        int nNew = m_nCapacity == 0 ? 64 : m_nCapacity * 2;
-        T* pNew = RecordAllocator<T>::pfnNew(static_cast<std::size_t>(nNew));
-        if (pNew == nullptr) {
+        T* pItems = RecordAllocator<T>::pfnNew(static_cast<std::size_t>(nSize));
+        if (pItems == nullptr) {
             m_bFailed = true;
             return false;
         }
-        if (m_nCount > 0) {
-            std::memcpy(static_cast<void*>(pNew), m_pItems,
-                        sizeof(T) * static_cast<std::size_t>(m_nCount));
+        try {
+            m_blocks.push_back(Block{pItems, nSize, 0});
+        } catch (const std::bad_alloc&) {
+            delete[] pItems;
+            m_bFailed = true;
+            return false;
         }
-        delete[] m_pItems;
-        m_pItems = pNew;
-        m_nCapacity = nNew;
         return true;
     }
 
-    T* m_pItems = nullptr;
+    std::vector<Block> m_blocks;
     int m_nCount = 0;
-    int m_nCapacity = 0;
     bool m_bFailed = false;
 };
 
@@ -115,17 +161,24 @@ private:
 // one list read that stays silent.
 template <class T, class Fill>
 int ListQuery(const char* pszSql, std::initializer_list<Param> params, T** ppList, Fill&& fill,
-              bool bDiagnose = true)
+              bool bDiagnose = true, int nExpected = 0)
 {
     RecordArray<T> items;
-    int rc = Query(pszSql, params, [&](const Row& row) {
-        T* pItem = items.Add();
-        if (pItem == nullptr) {
-            return false;
-        }
-        fill(row, pItem);
-        return true;
-    });
+    int rc = items.Reserve(nExpected) ? SQLITE_OK : SQLITE_NOMEM;
+    if (rc == SQLITE_OK) {
+        rc = Query(pszSql, params, [&](const Row& row) {
+            T* pItem = items.Add();
+            if (pItem == nullptr) {
+                return false;
+            }
+            fill(row, pItem);
+            return true;
+        });
+    }
+    T* pList = nullptr;
+    if (!items.Failed() && rc == SQLITE_OK) {
+        pList = items.Release();
+    }
     if (items.Failed()) {
         if (bDiagnose) {
             DbDiagnostic("no memory.\n");
@@ -135,11 +188,10 @@ int ListQuery(const char* pszSql, std::initializer_list<Param> params, T** ppLis
     if (rc != SQLITE_OK) {
         return bDiagnose ? Failed(rc) : -rc;
     }
-    int nCount = items.Count();
-    if (nCount > 0) {
-        *ppList = items.Release();
+    if (pList != nullptr) {
+        *ppList = pList;
     }
-    return nCount;
+    return items.Count();
 }
 
 // Runs a single-row read: the first row fills a fresh record that replaces
@@ -268,34 +320,136 @@ void ReadCommonOptions(const Row& row, OptionRecord* p)
 }
 
 // For the cascades of deleting a satellite or a transponder: collects the ids
-// of the channels a query finds for nId (CH_ID in the first column). Returns
-// the SQLite result code; a failed allocation shows in ids.Failed().
-int FindChannelIds(const char* pszSql, uint16_t nId, RecordArray<int32_t>& ids)
+// of the channels a query finds for nId (CH_ID in the first column), as the
+// 16-bit values channel deletion takes. Returns the SQLite result code; a
+// failed allocation shows in ids.Failed().
+int FindChannelIds(const char* pszSql, uint16_t nId, RecordArray<uint16_t>& ids)
 {
     return Query(pszSql, {Int(nId)}, [&](const Row& row) {
-        int32_t* pId = ids.Add();
+        uint16_t* pId = ids.Add();
         if (pId == nullptr) {
             return false;
         }
-        *pId = row.I32(0);
+        *pId = static_cast<uint16_t>(row.I32(0));
         return true;
     });
 }
 
-// Deletes every channel in ids, stopping at the first that cannot go:
-// DeleteChannel's result for that one, else 0.
-int DeleteChannels(CChannelDb& db, RecordArray<int32_t>& ids)
+// Deletes channels the way DeleteChannel does, for many ids at once: the ids
+// go into a temporary table of the connection (never into the user's file,
+// whose schema is the receiver's), then each table loses its rows of those
+// channels in one statement, in DeleteChannel's order. The caller holds the
+// transaction. 0, or the negated code of the first failing statement.
+int DeleteChannelSet(const uint16_t* pIds, int nCount)
 {
-    int nCount = ids.Count();
-    std::unique_ptr<int32_t[]> pIds(ids.Release());
-    for (int i = 0; i < nCount; ++i) {
-        int nResult = db.DeleteChannel(static_cast<uint16_t>(pIds[i]));
-        if (nResult != 0) {
-            return nResult;
+    int rc = Exec("CREATE TEMP TABLE IF NOT EXISTS velmora_selection (ch_id INTEGER PRIMARY KEY)");
+    if (rc == SQLITE_OK) {
+        rc = Exec("DELETE FROM temp.velmora_selection");
+    }
+    for (int i = 0; i < nCount && rc == SQLITE_OK; ++i) {
+        rc = Exec("INSERT OR IGNORE INTO temp.velmora_selection VALUES (?)", {Int(pIds[i])});
+    }
+    if (rc != SQLITE_OK) {
+        return Failed(rc);
+    }
+    static const char* const kDeletes[] = {
+            "DELETE FROM ChannelInfo WHERE ch_id IN (SELECT ch_id FROM temp.velmora_selection)",
+            "DELETE FROM ScheduleInfo WHERE ch_id IN (SELECT ch_id FROM temp.velmora_selection)",
+            "DELETE FROM ScrambleInfo WHERE ch_id IN (SELECT ch_id FROM temp.velmora_selection)",
+            "DELETE FROM FAVListInfo WHERE ch_id IN (SELECT ch_id FROM temp.velmora_selection)",
+            "DELETE FROM temp.velmora_selection",
+    };
+    for (const char* pszSql : kDeletes) {
+        rc = Exec(pszSql);
+        if (rc != SQLITE_OK) {
+            return Failed(rc);
         }
     }
     return 0;
 }
+
+// What a channel row shows from the tables a channel names, read once per
+// fill: for each 16-bit id, the first row with that id, which is the row a
+// look-up "WHERE id = ?" on that id finds.
+template <class T>
+class IdMap {
+public:
+    IdMap() : m_index(kIds, -1) {}
+
+    // Runs pszSql (the id in its first column) and keeps fill(row, &value)
+    // for each id's first row. Ids outside 0..65535 cannot be asked for and
+    // are skipped. The SQLite result code; the map stays empty on failure.
+    template <class Fill>
+    int Read(const char* pszSql, Fill&& fill)
+    {
+        int rc = Query(pszSql, {}, [&](const Row& row) {
+            int64_t nId = 0;
+            if (KeyOf(row, &nId) && m_index[static_cast<std::size_t>(nId)] < 0) {
+                T value{};
+                fill(row, &value);
+                m_index[static_cast<std::size_t>(nId)] = static_cast<int32_t>(m_values.size());
+                m_values.push_back(value);
+            }
+            return true;
+        });
+        if (rc != SQLITE_OK) {
+            m_values.clear();
+            std::fill(m_index.begin(), m_index.end(), -1);
+        }
+        return rc;
+    }
+
+    const T* Find(uint16_t nId) const
+    {
+        int32_t nIndex = m_index[nId];
+        return nIndex < 0 ? nullptr : &m_values[static_cast<std::size_t>(nIndex)];
+    }
+
+private:
+    static constexpr std::size_t kIds = 65536;
+
+    // The id a cell stands for when compared with an integer parameter: an
+    // integer, or a real that is a whole number. Texts, blobs and NULL are
+    // never equal to one in the receiver's integer columns.
+    static bool KeyOf(const Row& row, int64_t* pnId)
+    {
+        int64_t nId = 0;
+        if (row.Type(0) == SQLITE_INTEGER) {
+            nId = row.Int(0);
+        } else if (row.Type(0) == SQLITE_FLOAT) {
+            double d = row.Real(0);
+            if (!(d >= 0 && d < static_cast<double>(kIds)) ||
+                d != static_cast<double>(static_cast<int64_t>(d))) {
+                return false;
+            }
+            nId = static_cast<int64_t>(d);
+        } else {
+            return false;
+        }
+        if (nId < 0 || nId >= static_cast<int64_t>(kIds)) {
+            return false;
+        }
+        *pnId = nId;
+        return true;
+    }
+
+    std::vector<int32_t> m_index;  // by id: position in m_values, -1 for none
+    std::vector<T> m_values;
+};
+
+struct SatName {
+    char name[kNameLen];
+};
+
+struct Tuning {
+    int32_t symbol_rate;
+    int32_t frequency;
+    int32_t pol;
+};
+
+struct ProviderName {
+    char name[kProviderNameLen];
+};
 
 }  // namespace
 
@@ -446,7 +600,7 @@ int CChannelDb::DeleteSatellite(uint16_t nSatId)
             return Failed(rc);
         }
     }
-    RecordArray<int32_t> channels;
+    RecordArray<uint16_t> channels;
     int rc = FindChannelIds("SELECT CH_ID FROM ChannelInfo WHERE SAT_ID = ?", nSatId, channels);
     if (channels.Failed()) {
         DbDiagnostic("no memory.\n");
@@ -457,7 +611,12 @@ int CChannelDb::DeleteSatellite(uint16_t nSatId)
         // than leave channels that point at nothing.
         return Failed(rc);
     }
-    int nResult = DeleteChannels(*this, channels);
+    std::unique_ptr<uint16_t[]> pIds(channels.Release());
+    if (channels.Failed()) {
+        DbDiagnostic("no memory.\n");
+        return -SQLITE_NOMEM;
+    }
+    int nResult = DeleteChannelSet(pIds.get(), channels.Count());
     return nResult != 0 ? nResult : txn.Commit();
 }
 
@@ -579,7 +738,7 @@ int CChannelDb::DeleteTp(uint16_t nNitId)
     if (rc != SQLITE_OK) {
         return -rc;
     }
-    RecordArray<int32_t> channels;
+    RecordArray<uint16_t> channels;
     rc = FindChannelIds("SELECT CH_ID FROM ChannelInfo WHERE NIT_ID = ?", nNitId, channels);
     if (channels.Failed()) {
         return -SQLITE_NOMEM;
@@ -588,7 +747,11 @@ int CChannelDb::DeleteTp(uint16_t nNitId)
         return -rc;
     }
     // A channel that cannot go fails the whole deletion with -1.
-    if (DeleteChannels(*this, channels) != 0) {
+    std::unique_ptr<uint16_t[]> pIds(channels.Release());
+    if (channels.Failed()) {
+        return -SQLITE_NOMEM;
+    }
+    if (DeleteChannelSet(pIds.get(), channels.Count()) != 0) {
         return -1;
     }
     return txn.Commit();
@@ -618,10 +781,98 @@ int CChannelDb::InsertLnb(const LnbRecord& rec)
 
 // --- Channels ------------------------------------------------------------
 
+// The channel list's query; one text, so the list reads share its statement.
+constexpr const char* kListChannelsSql =
+        "SELECT * FROM ChannelInfo WHERE ch_id < 20000 ORDER BY ch_order ASC";
+
 int CChannelDb::ListChannels(ChannelRecord** ppList)
 {
-    return ListQuery("SELECT * FROM ChannelInfo WHERE ch_id < 20000 ORDER BY ch_order ASC", {},
-                     ppList, ReadChannel);
+    return ListQuery(kListChannelsSql, {}, ppList, ReadChannel);
+}
+
+int CChannelDb::ListChannelRows(ChannelRowRecord** ppList)
+{
+    try {
+        // A table that cannot be read leaves its part of every row empty, as
+        // each failed look-up would; it is reported once, not once per row.
+        IdMap<SatName> sats;
+        int rc = sats.Read("SELECT * FROM SATInfo",
+                           [](const Row& row, SatName* p) { row.Name(1, p->name, kNameLen); });
+        if (rc != SQLITE_OK) {
+            Failed(rc);
+        }
+        IdMap<Tuning> tps;
+        rc = tps.Read("SELECT NIT_ID, Symbol_Rate, Frequency, POL FROM NITInfo",
+                      [](const Row& row, Tuning* p) {
+                          p->symbol_rate = row.I32(1);
+                          p->frequency = row.I32(2);
+                          p->pol = row.I32(3);
+                      });
+        if (rc != SQLITE_OK) {
+            Failed(rc);
+        }
+        IdMap<ProviderName> providers;
+        rc = providers.Read("SELECT * FROM SDTInfo", [](const Row& row, ProviderName* p) {
+            row.Name(1, p->name, kProviderNameLen);
+        });
+        if (rc != SQLITE_OK) {
+            Failed(rc);
+        }
+        // Knowing the length first, the rows fill one array that is handed
+        // over as it is: the list's memory is allocated and touched once.
+        int64_t nExpected = 0;
+        bool bCounted = false;
+        rc = QueryNumber("SELECT count(*) FROM ChannelInfo WHERE ch_id < 20000", {}, &nExpected,
+                         &bCounted);
+        if (rc != SQLITE_OK || nExpected < 0 || nExpected > INT_MAX) {
+            nExpected = 0;  // the list read reports what is wrong
+        }
+        return ListQuery(
+                kListChannelsSql, {}, ppList,
+                [&](const Row& row, ChannelRowRecord* p) {
+                    ReadChannel(row, &p->channel);
+                    if (const SatName* pSat = sats.Find(static_cast<uint16_t>(p->channel.sat_id))) {
+                        std::memcpy(p->sat_name, pSat->name, sizeof p->sat_name);
+                    }
+                    if (const Tuning* pTp = tps.Find(static_cast<uint16_t>(p->channel.nit_id))) {
+                        p->frequency = pTp->frequency;
+                        p->symbol_rate = pTp->symbol_rate;
+                        p->pol = pTp->pol;
+                    }
+                    if (const ProviderName* pProvider =
+                                providers.Find(static_cast<uint16_t>(p->channel.SDT_ID))) {
+                        std::memcpy(p->provider_name, pProvider->name, sizeof p->provider_name);
+                    }
+                },
+                true, static_cast<int>(nExpected));
+    } catch (const std::bad_alloc&) {
+        DbDiagnostic("no memory.\n");
+        return -SQLITE_NOMEM;
+    }
+}
+
+int CChannelDb::GetChannelRow(const ChannelRecord& rec, ChannelRowRecord* pRow)
+{
+    std::memset(static_cast<void*>(pRow), 0, sizeof *pRow);
+    pRow->channel = rec;
+    int nResult = 0;
+    auto keep = [&nResult](int n) {
+        if (nResult == 0 && n < 0) {
+            nResult = n;
+        }
+    };
+    SatRecord sat{};
+    keep(GetSatellite(static_cast<uint16_t>(rec.sat_id), &sat));
+    std::memcpy(pRow->sat_name, sat.Name, sizeof pRow->sat_name);
+    TpRecord tp{};
+    keep(GetTpTuning(static_cast<uint16_t>(rec.nit_id), &tp));
+    pRow->frequency = tp.frequency;
+    pRow->symbol_rate = tp.symbol_rate;
+    pRow->pol = tp.pol;
+    ProviderRecord provider{};
+    keep(GetProvider(static_cast<uint16_t>(rec.SDT_ID), &provider));
+    std::memcpy(pRow->provider_name, provider.provider_name, sizeof pRow->provider_name);
+    return nResult;
 }
 
 int CChannelDb::GetChannel(uint16_t nChId, ChannelRecord* pRec)
@@ -712,6 +963,29 @@ int CChannelDb::DeleteListedChannels()
 {
     int rc = Exec("DELETE FROM ChannelInfo WHERE ch_id < 20000");
     return rc == SQLITE_OK ? 0 : Failed(rc);
+}
+
+int CChannelDb::RewriteListedChannels(const ChannelRecord* pRecords, int nCount)
+{
+    CDbTransaction txn;
+    if (txn.Result() != 0) {
+        return txn.Result();
+    }
+    int nResult = DeleteListedChannels();
+    for (int i = 0; i < nCount && nResult == 0; ++i) {
+        nResult = InsertChannel(pRecords[i]);
+    }
+    return nResult != 0 ? nResult : txn.Commit();
+}
+
+int CChannelDb::DeleteChannels(const uint16_t* pChIds, int nCount)
+{
+    CDbTransaction txn;
+    if (txn.Result() != 0) {
+        return txn.Result();
+    }
+    int nResult = DeleteChannelSet(pChIds, nCount);
+    return nResult != 0 ? nResult : txn.Commit();
 }
 
 int CChannelDb::DeleteChannel(uint16_t nChId)

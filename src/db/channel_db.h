@@ -67,6 +67,37 @@ public:
     // writes the listed channels back; run it inside the same transaction.
     int DeleteListedChannels();
     int DeleteChannel(uint16_t nChId);
+    // Deletes a selection of channels with everything DeleteChannel removes
+    // for each (their schedule, scrambling and favourite rows), whole or not
+    // at all, in one CDbTransaction, set-based: the ids go into a temporary
+    // table and each table is cleared with one statement. Ids that name no
+    // channel, and repeated ids, are harmless. 0, or the negated code of the
+    // failing statement (nothing deleted then).
+    int DeleteChannels(const uint16_t* pChIds, int nCount);
+    // Renumbering's write: the listed channels (ids below 20000) are replaced
+    // by pRecords, inserted in the order given, in one CDbTransaction;
+    // channels above the listing bound stay. 0, or the negated code of the
+    // failing statement (then nothing has changed).
+    int RewriteListedChannels(const ChannelRecord* pRecords, int nCount);
+
+    // The channel list's rows in one read: ListChannels' channels in the same
+    // order, each with what its row shows from SATInfo, NITInfo and SDTInfo
+    // (see ChannelRowRecord), exactly as GetSatellite, GetTpTuning and
+    // GetProvider would give them for that channel, but with those tables
+    // read once per call instead of three statements per row.
+    // For the record list (CRecordListCtrl): fill the channel list from
+    // this rather than from ListChannels plus per-row look-ups; the
+    // Satellite column is sat_name, Frequency frequency / 1000, Symbolrate
+    // symbol_rate, Pol pol != 0 ? "H" : "V", Provider provider_name.
+    // Conventions as ListChannels: the row count, a new[] array the caller
+    // delete[]s (nothing allocated and *ppList untouched with no rows),
+    // negative on failure, -7 without memory.
+    int ListChannelRows(ChannelRowRecord** ppList);
+    // The same row for one channel record (after an edit or an insert), by
+    // GetSatellite, GetTpTuning and GetProvider. Returns 0, or the first
+    // negative result of those reads (the row is complete either way, with
+    // an empty or zero part where a read failed).
+    int GetChannelRow(const ChannelRecord& rec, ChannelRowRecord* pRow);
     int InsertProvider(const ProviderRecord& rec);
     int FindProvider(const char* pszName, ProviderRecord* pRec);
     int GetProvider(uint16_t nSdtId, ProviderRecord* pRec);

@@ -69,6 +69,22 @@ struct ChannelRecord {
     bool operator==(const ChannelRecord&) const = default;
 };
 
+// One row of the channel list: the channel and what its row shows from the
+// satellite, transponder and provider it names, as GetSatellite, GetTpTuning
+// and GetProvider read them for that channel (empty names and zero numbers
+// where there is no such row). Filled by ListChannelRows and GetChannelRow.
+struct ChannelRowRecord {
+    ChannelRecord channel;
+    char sat_name[kNameLen];               // SATInfo.Name of channel.sat_id
+    int32_t frequency;                     // NITInfo of channel.nit_id, kHz
+    int32_t symbol_rate;                   //   "
+    int32_t pol;                           //   "  0 vertical, else horizontal
+    char provider_name[kProviderNameLen];  // SDTInfo.provider_name of channel.SDT_ID
+
+    // Field by field: the padding between fields holds no data.
+    bool operator==(const ChannelRowRecord&) const = default;
+};
+
 // LNBInfo, 11 columns, plus the unstored valid flag.
 struct LnbRecord {
     uint8_t Tuner_ID;

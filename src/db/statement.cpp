@@ -2,9 +2,114 @@
 
 #include "db/db_diagnostics.h"
 #include "db/db_globals.h"
+#include "db/statement_cache.h"
 
 #include <climits>
 #include <cstring>
+#include <unordered_map>
+
+namespace {
+
+// The prepared statements of g_db, one per SQL text (by address). A kept
+// statement is either idle (reset, no bindings) or lent to one Statement.
+// A second run of a text whose statement is lent out (a query run from
+// inside another run of itself) gets a statement of its own, finalized when
+// that run ends.
+class StatementCache {
+public:
+    // The kept statement for pszSql, lent out; null when it is lent already
+    // or was never prepared (the caller then prepares one).
+    sqlite3_stmt* Borrow(const char* pszSql)
+    {
+        Follow();
+        auto it = m_entries.find(pszSql);
+        if (it == m_entries.end() || it->second.bLent) {
+            return nullptr;
+        }
+        it->second.bLent = true;
+        return it->second.pStmt;
+    }
+
+    // Keeps a statement just prepared for pszSql, lent out, unless the text
+    // has one already. True when it is now kept.
+    bool Keep(const char* pszSql, sqlite3_stmt* pStmt)
+    {
+        return m_entries.emplace(pszSql, Entry{pStmt, true}).second;
+    }
+
+    // Ends a run. A statement the cache no longer keeps (not kept at all, or
+    // dropped while it was lent out) is finalized.
+    void GiveBack(const char* pszSql, sqlite3_stmt* pStmt)
+    {
+        auto it = m_entries.find(pszSql);
+        if (it == m_entries.end() || it->second.pStmt != pStmt) {
+            sqlite3_finalize(pStmt);
+            return;
+        }
+        sqlite3_reset(pStmt);
+        sqlite3_clear_bindings(pStmt);
+        it->second.bLent = false;
+    }
+
+    sqlite3* Connection() const { return m_pDb; }
+
+    // Finalizes every idle statement and forgets all of them; those lent out
+    // are finalized when given back.
+    void Drop()
+    {
+        for (auto& [pszSql, entry] : m_entries) {
+            if (!entry.bLent) {
+                sqlite3_finalize(entry.pStmt);
+            }
+        }
+        m_entries.clear();
+        m_pDb = g_db;
+    }
+
+private:
+    struct Entry {
+        sqlite3_stmt* pStmt;
+        bool bLent;
+    };
+
+    // Statements belong to the connection they were prepared on. Whoever
+    // closes that connection drops them first (DbReleaseStatementsOf);
+    // should g_db have been replaced without a close, they are dropped here
+    // before any is used. A connection is not freed while it has
+    // statements, so a new one never shares the old one's address while
+    // any of these remain.
+    void Follow()
+    {
+        if (m_pDb != g_db) {
+            Drop();
+        }
+    }
+
+    std::unordered_map<const char*, Entry> m_entries;
+    sqlite3* m_pDb = nullptr;
+};
+
+// Never destroyed: a document closing g_db late in the program's exit still
+// finds it.
+StatementCache& Cache()
+{
+    static StatementCache* pCache = new StatementCache;
+    return *pCache;
+}
+
+}  // namespace
+
+void DbReleaseStatements()
+{
+    Cache().Drop();
+}
+
+void DbReleaseStatementsOf(sqlite3* pDb)
+{
+    if (pDb != nullptr && Cache().Connection() == pDb) {
+        Cache().Drop();
+    }
+}
 
 namespace db {
 
@@ -69,7 +174,9 @@ Param Field(const char* pField, std::size_t nFieldLen)
 
 Statement::~Statement()
 {
-    sqlite3_finalize(m_pStmt);
+    if (m_pStmt != nullptr) {
+        Cache().GiveBack(m_pszSql, m_pStmt);
+    }
 }
 
 int Statement::Prepare(const char* pszSql, std::initializer_list<Param> params)
@@ -77,13 +184,22 @@ int Statement::Prepare(const char* pszSql, std::initializer_list<Param> params)
     if (g_db == nullptr) {
         return SQLITE_MISUSE;
     }
-    int rc = sqlite3_prepare_v2(g_db, pszSql, -1, &m_pStmt, nullptr);
-    if (rc != SQLITE_OK) {
-        return Primary(rc);
-    }
+    m_pszSql = pszSql;
+    m_pStmt = Cache().Borrow(pszSql);
     if (m_pStmt == nullptr) {
-        return SQLITE_MISUSE;
+        sqlite3_stmt* pStmt = nullptr;
+        int rc = sqlite3_prepare_v2(g_db, pszSql, -1, &pStmt, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(pStmt);
+            return Primary(rc);
+        }
+        if (pStmt == nullptr) {
+            return SQLITE_MISUSE;  // a text without a statement
+        }
+        Cache().Keep(pszSql, pStmt);
+        m_pStmt = pStmt;
     }
+    int rc = SQLITE_OK;
     int nIndex = 1;
     for (const Param& p : params) {
         rc = p.bText ? sqlite3_bind_text(m_pStmt, nIndex, p.pszText, p.nLen, SQLITE_STATIC)
@@ -104,6 +220,11 @@ int Statement::Step()
 
 // --- Row ----------------------------------------------------------------------
 
+int Row::Type(int nCol) const
+{
+    return nCol < m_nCols ? sqlite3_column_type(m_pStmt, nCol) : SQLITE_NULL;
+}
+
 const char* Row::Text(int nCol) const
 {
     if (nCol >= m_nCols) {
@@ -117,7 +238,7 @@ int64_t Row::Int(int nCol) const
     if (nCol >= m_nCols) {
         return 0;
     }
-    switch (sqlite3_column_type(m_pStmt, nCol)) {
+    switch (Type(nCol)) {
     case SQLITE_INTEGER:
         // Same value as parsing its decimal text, without the detour.
         return sqlite3_column_int64(m_pStmt, nCol);
@@ -126,6 +247,11 @@ int64_t Row::Int(int nCol) const
     default:
         return ParseDecimal(Text(nCol));
     }
+}
+
+double Row::Real(int nCol) const
+{
+    return nCol < m_nCols ? sqlite3_column_double(m_pStmt, nCol) : 0.0;
 }
 
 // --- Exec -------------------------------------------------------------------

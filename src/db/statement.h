@@ -48,8 +48,10 @@ Param Text(const char* psz);
 // field, and never more than the field can hold when it is read back.
 Param Field(const char* pField, std::size_t nFieldLen);
 
-// One run of one SQL text. The text must be a string with static storage
-// (the statement layer's literals).
+// One run of one SQL text on g_db. The prepared statement is kept for the
+// life of the connection (see db/statement_cache.h) and found again by the
+// text's address, so the text must have static storage: the layer's
+// literals. The run ends (reset, bindings cleared) when the object goes.
 class Statement {
 public:
     Statement() = default;
@@ -65,6 +67,7 @@ public:
     sqlite3_stmt* Get() const { return m_pStmt; }
 
 private:
+    const char* m_pszSql = nullptr;
     sqlite3_stmt* m_pStmt = nullptr;
 };
 
@@ -75,8 +78,10 @@ public:
     explicit Row(sqlite3_stmt* pStmt) : m_pStmt(pStmt), m_nCols(sqlite3_column_count(pStmt)) {}
 
     int Columns() const { return m_nCols; }
+    int Type(int nCol) const;  // SQLITE_INTEGER, ...; SQLITE_NULL beyond the row
     const char* Text(int nCol) const;
     int64_t Int(int nCol) const;
+    double Real(int nCol) const;  // 0 beyond the row
 
     int32_t I32(int nCol) const { return static_cast<int32_t>(Int(nCol)); }
     int16_t I16(int nCol) const { return static_cast<int16_t>(Int(nCol)); }

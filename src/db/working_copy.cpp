@@ -1,6 +1,7 @@
 #include "db/working_copy.h"
 
 #include "db/db_globals.h"
+#include "db/statement_cache.h"
 
 #include <sqlite3.h>
 
@@ -67,7 +68,9 @@ void CloseConnection(sqlite3*& pDb)
 {
     if (!pDb)
         return;
-    // Statements cached for this connection go here, before it closes.
+    // The statement layer's kept statements go through the layer, so that
+    // it forgets them; anything else still prepared goes here.
+    DbReleaseStatementsOf(pDb);
     while (sqlite3_stmt* pStmt = sqlite3_next_stmt(pDb, nullptr))
         sqlite3_finalize(pStmt);
     sqlite3_close(pDb);

@@ -7,6 +7,7 @@
 #include "db/db_diagnostics.h"
 #include "db/db_globals.h"
 #include "db/record_allocator.h"
+#include "db/working_copy.h"
 #include "reset_db_globals.h"
 #include "sample_db.h"
 
@@ -41,13 +42,7 @@ protected:
 
     std::string PathOf(const std::string& strName) const { return (m_dir / strName).string(); }
 
-    static void CloseDb()
-    {
-        if (g_db != nullptr) {
-            sqlite3_close(g_db);
-            g_db = nullptr;
-        }
-    }
+    static void CloseDb() { CloseWorkingDb(); }
 
     void OpenPath(const std::string& strPath)
     {

@@ -15,6 +15,8 @@
 
 #include <sqlite3.h>
 
+#include <sqlite3.h>
+
 #include <iterator>
 #include <string>
 #include <vector>

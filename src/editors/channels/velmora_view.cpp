@@ -195,14 +195,11 @@ void CVelmoraView::OnDelete()
     for (int r = m_pList->GetNextSelectedRow(-1); r >= 0; r = m_pList->GetNextSelectedRow(r))
         rows.push_back(r);
 
-    const bool bDeleted = m_db.RunTransaction([&] {
-        for (int nRow : rows) {
-            if (m_db.DeleteChannel(static_cast<uint16_t>(m_pList->GetItemData(nRow))) < 0)
-                return false;
-        }
-        return true;
-    });
-    if (!bDeleted) {
+    std::vector<uint16_t> ids;
+    ids.reserve(rows.size());
+    for (int nRow : rows)
+        ids.push_back(static_cast<uint16_t>(m_pList->GetItemData(nRow)));
+    if (m_db.DeleteChannels(ids.data(), static_cast<int>(ids.size())) < 0) {
         wait.Restore();
         framework::MessageBoxes::Show(kCanceledText);
         return;
@@ -253,18 +250,9 @@ void CVelmoraView::OnRenumber()
         renumbered.push_back(rec);
     }
 
-    // Clear and write inside one transaction; channels above the listing
-    // bound stay untouched.
-    const bool bWritten = m_db.RunTransaction([&] {
-        if (m_db.DeleteListedChannels() < 0)
-            return false;
-        for (const ChannelRecord& rec : renumbered) {
-            if (m_db.InsertChannel(rec) < 0)
-                return false;
-        }
-        return true;
-    });
-    if (!bWritten) {
+    // Clear and write in one transaction; channels above the listing bound
+    // stay untouched.
+    if (m_db.RewriteListedChannels(renumbered.data(), static_cast<int>(renumbered.size())) < 0) {
         wait.Restore();
         framework::MessageBoxes::Show(kCanceledText);
         return;

@@ -2,6 +2,8 @@
 
 #include "reset_db_globals.h"
 
+#include "db/working_copy.h"
+
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QListWidget>
@@ -34,10 +36,7 @@ void ChannelsTest::OpenSample(SampleTarget target, SampleDbOptions options)
 
 void ChannelsTest::CloseDb()
 {
-    if (g_db) {
-        sqlite3_close(g_db);
-        g_db = nullptr;
-    }
+    CloseWorkingDb();
 }
 
 void ChannelsTest::Sql(const std::string& strSql)

@@ -26,9 +26,7 @@ void LnbOptionsTest::OpenSample(SampleTarget target, SampleDbOptions options)
     ASSERT_TRUE(WriteSampleDb(strPath, options, &strError)) << strError;
     ResetDbGlobals();
     ASSERT_EQ(sqlite3_open(strPath.c_str(), &g_db), SQLITE_OK);
-    g_nTarget = static_cast<int>(target);
-    g_pszExpectedRevision = SampleTargetRevision(target);
-    g_bChannelSdt = target == SampleTarget::Veyra300 ? 0 : 1;
+    SelectTestTarget(static_cast<int>(target));
 }
 
 void LnbOptionsTest::Sql(const std::string& strSql)
