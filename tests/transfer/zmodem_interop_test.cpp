@@ -87,7 +87,7 @@ TEST_P(ZmodemInteropSizeTest, DownloadArrivesAsEditDbDat)
     Bytes content = zmtest::RandomBytes(GetParam(), static_cast<uint32_t>(GetParam()) + 3);
     WriteFile(PcDir() / "channels.dat", content);
 
-    CTransferProcess transfer({"download", "--serial", Tty().string(), "--stats",
+    CTransferProcess transfer({"download", "--force", "--serial", Tty().string(), "--stats",
                                (PcDir() / "channels.dat").string()});
     ASSERT_TRUE(transfer.Wait(kTransferTimeoutMs)) << transfer.Err();
     EXPECT_EQ(transfer.ExitCode(), 0) << transfer.Err();
@@ -151,8 +151,8 @@ TEST_F(ZmodemInteropTest, CancelledDownloadEndsAndLeavesTheShellUsable)
     Bytes content = zmtest::RandomBytes(1048576, 17);
     WriteFile(PcDir() / "channels.dat", content);
 
-    CTransferProcess transfer(
-            {"download", "--serial", relay.NearPath(), (PcDir() / "channels.dat").string()});
+    CTransferProcess transfer({"download", "--force", "--serial", relay.NearPath(),
+                               (PcDir() / "channels.dat").string()});
     InterruptMidTransfer(transfer);
     EXPECT_EQ(transfer.ExitCode(), 1);
     EXPECT_TRUE(Contains(transfer.Err(), "DB serial download is Failed!\n")) << transfer.Err();
@@ -200,11 +200,12 @@ TEST_F(ZmodemInteropTest, ReceiverWithoutDbDatFailsCleanly)
 TEST_F(ZmodemInteropTest, PortThatDoesNotExist)
 {
     WriteFile(PcDir() / "channels.dat", zmtest::RandomBytes(10, 1));
-    CTransferProcess transfer({"download", "--serial", (m_root / "no-such-tty").string(),
+    CTransferProcess transfer({"download", "--force", "--serial", (m_root / "no-such-tty").string(),
                                (PcDir() / "channels.dat").string()});
     ASSERT_TRUE(transfer.Wait(kTransferTimeoutMs));
     EXPECT_EQ(transfer.ExitCode(), 1);
-    EXPECT_EQ(transfer.Err(), "Open fail! You can't open serial port.\n");
+    EXPECT_EQ(transfer.Err(), "Open fail! You can't open serial port.\n" +
+                                      (m_root / "no-such-tty").string() + ": no such device.\n");
 }
 
 // A line that drops and flips bytes: every transfer either delivers the file
@@ -239,8 +240,9 @@ TEST_P(ZmodemFaultTest, NoisyLineNeverYieldsAWrongFileReportedAsSuccess)
     std::unique_ptr<CTransferProcess> transfer;
     if (c.bDownload) {
         WriteFile(PcDir() / "channels.dat", content);
-        transfer = std::make_unique<CTransferProcess>(std::vector<std::string>{
-                "download", "--serial", relay.NearPath(), (PcDir() / "channels.dat").string()});
+        transfer = std::make_unique<CTransferProcess>(
+                std::vector<std::string>{"download", "--force", "--serial", relay.NearPath(),
+                                         (PcDir() / "channels.dat").string()});
     } else {
         WriteFile(StbDir() / "db.dat", content);
         transfer = std::make_unique<CTransferProcess>(
