@@ -706,6 +706,7 @@ bool CZmodem::SendFileList()
         m_nPosition = 0;
         int nCounter = 0;
         int nUncounted = 0;
+        int nSilent = 0;
         bool bAnnounced = false;
         bool bDone = false;
         while (m_nError == 0 && nCounter < 10 && !bDone) {
@@ -723,13 +724,33 @@ bool CZmodem::SendFileList()
             }
             GetHeader();
             if (m_nError != 0) {
-                if (m_nError == ZM_ERR_TIMEOUT)
+                // A header garbled on the way is as good as none: the
+                // receiver answers the offer again.
+                if (m_nError == ZM_ERR_TIMEOUT) {
+                    // A receiver busy storing or slow to start is waited
+                    // for: a time-out counts once a second. After two
+                    // seconds of silence the offer or its answer was lost
+                    // on the way, so the offer goes out again.
                     m_nError = 0;
+                    ++nSilent;
+                    if (nSilent % kSilencesPerOffer == 0)
+                        bAnnounced = false;
+                    if (nSilent % kSilencesPerCount == 0)
+                        ++nCounter;
+                    continue;
+                }
+                // A garbled answer: offer again.
+                if (IsRecoverableHeaderError(m_nError)) {
+                    m_nError = 0;
+                    bAnnounced = false;
+                }
                 ++nCounter;
                 continue;
             }
             switch (m_nHeaderType) {
             case ZRINIT:
+                // The receiver is still waiting for an offer it can read.
+                bAnnounced = false;
                 ++nCounter;
                 break;
             case ZRPOS:
@@ -781,6 +802,7 @@ bool CZmodem::SendFileData()
     // Where the stream was last restarted at the receiver's request.
     bool bRestarted = false;
     uint32_t nRestartAt = 0;
+    int nGarbled = 0;
 
     for (;;) {
         if (IsCancelled())
@@ -811,10 +833,17 @@ bool CZmodem::SendFileData()
             SendDataSubpacket();
             MarkDataEnd();
             PollHeader();
+            // Nothing waiting, or a request garbled on the way (the receiver
+            // will ask again): keep streaming, for a bounded number of
+            // garbled ones in a row.
             if (m_nError == ZM_ERR_TIMEOUT)
+                m_nError = 0;
+            if (IsRecoverableHeaderError(m_nError) && ++nGarbled < kMaxUncounted)
                 m_nError = 0;
             if (m_nError != 0)
                 break;
+            if (m_bHeaderReceived)
+                nGarbled = 0;
             if (m_bHeaderReceived && m_nHeaderType == ZRPOS) {
                 // Requests already queued belong to the same damage: the
                 // latest one says where the receiver now wants the data.

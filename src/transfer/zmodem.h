@@ -103,6 +103,10 @@ public:
     // position are echoes of the damage already answered (sent before our
     // restart reached the receiver) until this much new data has gone out.
     static constexpr uint32_t kResyncWindow = 16 * 1024;
+    // Patient reads (about 0.1 s each) that make one counted attempt while
+    // a file offer waits for its answer, and that make it offer again.
+    static constexpr int kSilencesPerCount = 9;
+    static constexpr int kSilencesPerOffer = 18;
 
     enum class ReadMode { Patient, Quick };
 

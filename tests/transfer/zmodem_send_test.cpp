@@ -243,14 +243,17 @@ TEST_F(ZmodemSendTest, AFileTheReceiverDoesNotTakeIsNotSent)
         bool bOk;
     };
     int nNaks = 0;
+    // An offer answered with ZRINIT (the receiver did not read it) is made
+    // again at once, one met by silence every two seconds: ten attempts in
+    // all, a second of silence counting as one.
     const Case cases[] = {
             {"skipped", [](const Frame&) { return HexHeader(ZSKIP, 0); }, 1, false},
-            {"never answered", [](const Frame&) { return Bytes{}; }, 1, false},
+            {"never answered", [](const Frame&) { return Bytes{}; }, 5, false},
             {"ZRINIT instead",
              [](const Frame&) {
                  return HexHeader(ZRINIT, Bytes{0, 0, 0, 0x23});
              },
-             1, false},
+             10, false},
             {"refused once",
              [&](const Frame&) { return nNaks++ == 0 ? HexHeader(ZNAK, 0) : HexHeader(ZRPOS, 0); },
              2, true},
