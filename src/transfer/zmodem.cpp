@@ -727,15 +727,11 @@ bool CZmodem::SendFileList()
                 // A header garbled on the way is as good as none: the
                 // receiver answers the offer again.
                 if (m_nError == ZM_ERR_TIMEOUT) {
-                    // A receiver busy storing or slow to start is waited
-                    // for: a time-out counts once a second. After two
-                    // seconds of silence the offer or its answer was lost
-                    // on the way, so the offer goes out again.
+                    // Silence counts once every kSilencesPerCount reads.
+                    // Offering again into it would cross the receiver's
+                    // answer (a second ZFILE where it expects data).
                     m_nError = 0;
-                    ++nSilent;
-                    if (nSilent % kSilencesPerOffer == 0)
-                        bAnnounced = false;
-                    if (nSilent % kSilencesPerCount == 0)
+                    if (++nSilent % kSilencesPerCount == 0)
                         ++nCounter;
                     continue;
                 }

@@ -244,11 +244,11 @@ TEST_F(ZmodemSendTest, AFileTheReceiverDoesNotTakeIsNotSent)
     };
     int nNaks = 0;
     // An offer answered with ZRINIT (the receiver did not read it) is made
-    // again at once, one met by silence every two seconds: ten attempts in
-    // all, a second of silence counting as one.
+    // again; one met by silence is waited for: ten attempts in all, two
+    // seconds of silence counting as one.
     const Case cases[] = {
             {"skipped", [](const Frame&) { return HexHeader(ZSKIP, 0); }, 1, false},
-            {"never answered", [](const Frame&) { return Bytes{}; }, 5, false},
+            {"never answered", [](const Frame&) { return Bytes{}; }, 1, false},
             {"ZRINIT instead",
              [](const Frame&) {
                  return HexHeader(ZRINIT, Bytes{0, 0, 0, 0x23});
