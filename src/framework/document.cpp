@@ -59,6 +59,11 @@ bool Document::SaveModified()
     return true;
 }
 
+bool Document::IsModified() const
+{
+    return false;
+}
+
 void Document::DeleteContents() {}
 
 void Document::ApplyStoredSettings() {}
@@ -150,11 +155,11 @@ bool Document::DoSave(const QString& path, bool bReplace)
 
 void Document::OnFileClose()
 {
-    if (!SaveModified())
-        return;
-    OnCloseDocument();
-    if (Frame* frame = GetMainFrame())
-        frame->DestroyWindow();
+    // Closing the document never ends the program, whichever view is active.
+    CloseFromScreen([] {
+        if (Frame* frame = GetMainFrame())
+            frame->InitialUpdateFrame();
+    });
 }
 
 bool Document::CanCloseFrame()

@@ -14,6 +14,7 @@
 //                   (after telling the user) when nothing was written.
 //   SaveModified    the save prompt before New, Open, Close and quitting;
 //                   return false to cancel the operation that asked.
+//   IsModified      whether there are unsaved changes (the frame shows "*").
 //
 // Views below the shell (the editors) reach the application's document only
 // through this class, so it also carries the hooks they need:
@@ -50,6 +51,7 @@ public:
     virtual bool OnOpenDocument(const QString& path);
     virtual bool OnSaveDocument(const QString& path);
     virtual bool SaveModified();
+    virtual bool IsModified() const;
     // Releases what the document holds (File Close, closing the program).
     virtual void DeleteContents();
 
@@ -82,8 +84,8 @@ public:
     // Save As when path is empty (asks for a name with the save dialog);
     // records the new path when bReplace.
     bool DoSave(const QString& path, bool bReplace = true);
-    // The framework's File Close: the save prompt, then the main window
-    // closes and the program ends.
+    // File Close with no screen to handle it (the navigation bar or an inner
+    // pane is active): the same close as a screen's, every view reloaded.
     void OnFileClose();
     // Asked by the frame before the main window closes.
     virtual bool CanCloseFrame();

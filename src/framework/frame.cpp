@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 
 namespace framework {
 namespace {
@@ -46,6 +47,15 @@ Frame::Frame(Document* pDocument) : m_pDocument(pDocument)
 
     if (m_pDocument)
         connect(m_pDocument, &Document::titleChanged, this, [this] { OnUpdateFrameTitle(); });
+    // Edits made with the mouse run no command, so the modified mark is also
+    // brought up to date a few times a second (what idle time did on the
+    // original platform).
+    auto* titleTimer = new QTimer(this);
+    connect(titleTimer, &QTimer::timeout, this, [this] {
+        if (m_pDocument && m_pDocument->IsModified() != isWindowModified())
+            OnUpdateFrameTitle();
+    });
+    titleTimer->start(200);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         for (QWidget* w = now; w; w = w->parentWidget()) {
             if (auto* view = qobject_cast<View*>(w)) {
@@ -169,6 +179,7 @@ CmdUI Frame::QueryCommand(int id)
 
 void Frame::UpdateCommandUI()
 {
+    OnUpdateFrameTitle();
     for (auto& [id, action] : m_actions) {
         CmdUI ui = QueryCommand(id);
         action->setEnabled(ui.IsEnabled());
@@ -333,8 +344,31 @@ void Frame::SetAppTitle(const QString& title)
 void Frame::OnUpdateFrameTitle()
 {
     QString docTitle = m_pDocument ? m_pDocument->GetTitle() : QString();
-    setWindowTitle(docTitle.isEmpty() ? m_strAppTitle
-                                      : docTitle + QStringLiteral(" - ") + m_strAppTitle);
+    // "[*]" is where Qt shows the "*" of unsaved changes; a literal "[*]" in
+    // a file name is doubled so that it is shown as it is.
+    docTitle.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    setWindowTitle(docTitle.isEmpty() ? m_strAppTitle + QStringLiteral("[*]")
+                                      : docTitle + QStringLiteral("[*] - ") + m_strAppTitle);
+    setWindowModified(m_pDocument && m_pDocument->IsModified());
+}
+
+QString Frame::DisplayedTitle() const
+{
+    QString title = windowTitle();
+    const QString mark = isWindowModified() ? QStringLiteral("*") : QString();
+    QString shown;
+    for (int i = 0; i < title.size();) {
+        if (title.mid(i, 6) == QStringLiteral("[*][*]")) {
+            shown += QStringLiteral("[*]");
+            i += 6;
+        } else if (title.mid(i, 3) == QStringLiteral("[*]")) {
+            shown += mark;
+            i += 3;
+        } else {
+            shown += title[i++];
+        }
+    }
+    return shown;
 }
 
 void Frame::DestroyWindow()

@@ -86,8 +86,11 @@ public:
     // --- Title ------------------------------------------------------------------
     void SetAppTitle(const QString& title);
     const QString& AppTitle() const { return m_strAppTitle; }
-    // "<document title> - <application title>".
+    // "<document title> - <application title>", with "*" after the document
+    // title while it has unsaved changes (the window is then marked modified).
     void OnUpdateFrameTitle();
+    // The title as the window manager shows it.
+    QString DisplayedTitle() const;
 
     void DestroyWindow();
 

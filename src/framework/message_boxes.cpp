@@ -110,6 +110,9 @@ int MessageBoxes::Show(const QString& text, MbButtons buttons, MbIcon icon)
     for (const Choice& c : choices)
         box.addButton(c.qt);
     box.setDefaultButton(choices.front().qt);
+    // Escape means the most cautious answer: Cancel where there is one.
+    if (QAbstractButton* cancel = box.button(QMessageBox::Cancel))
+        box.setEscapeButton(cancel);
     box.exec();
     // The window the box was shown over gets the keyboard back, as it does
     // on a desktop whose window manager hands activation to the transient's

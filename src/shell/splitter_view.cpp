@@ -1,9 +1,10 @@
 #include "shell/splitter_view.h"
 
 #include "editors/channels/velmora_view.h"
+#include "editors/lnb_fav_options/fav_grp_view.h"
+#include "editors/lnb_fav_options/fav_list_view.h"
 #include "framework/document.h"
 #include "res/resource_ids.h"
-#include "shell/placeholder_view.h"
 
 #include <QResizeEvent>
 #include <QSplitter>
@@ -17,12 +18,9 @@ CSplitterView::CSplitterView(framework::Document* pDocument, QWidget* parent)
     m_wndSplitter->setObjectName(QStringLiteral("m_wndSplitter"));
     m_wndSplitter->setChildrenCollapsible(false);
 
-    // Placeholders until the favourite views land: CFavListView and
-    // CFavGrpView take the last two places.
-    using Kind = CPlaceholderView::Kind;
     m_panes[0] = new CVelmoraView(pDocument, m_wndSplitter);
-    m_panes[1] = new CPlaceholderView(pDocument, m_wndSplitter, Kind::FavList);
-    m_panes[2] = new CPlaceholderView(pDocument, m_wndSplitter, Kind::FavGroups);
+    m_panes[1] = new CFavListView(pDocument, m_wndSplitter);
+    m_panes[2] = new CFavGrpView(pDocument, m_wndSplitter);
     for (framework::View* pane : m_panes)
         m_wndSplitter->addWidget(pane);
     m_wndSplitter->setStretchFactor(0, 0);

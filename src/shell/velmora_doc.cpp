@@ -1,7 +1,7 @@
 #include "shell/velmora_doc.h"
 
 #include "db/db_globals.h"
-#include "framework/copy_file_atomically.h"
+#include "db/working_copy.h"
 #include "framework/frame.h"
 #include "framework/message_boxes.h"
 #include "framework/profile.h"
@@ -9,8 +9,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
-#include <sqlite3.h>
+#include <cstring>
+#include <string>
 
 using framework::MbButtons;
 using framework::MbIcon;
@@ -19,11 +21,68 @@ using framework::MessageBoxes;
 namespace {
 
 constexpr const char* kSettingSection = "VelmoraSetting";
+const QString kOpenFailed = QStringLiteral("File open failed reading DB");
 
 void SendStatusText(int nPane, const char* pszText)
 {
     if (framework::Frame* frame = framework::GetMainFrame())
         frame->OnSetPaneText(nPane, QString::fromLatin1(pszText));
+}
+
+std::string Native(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+QString Shown(const std::string& strPath)
+{
+    return QDir::toNativeSeparators(QFile::decodeName(QByteArray::fromStdString(strPath)));
+}
+
+// The system's reason, on a line of its own.
+QString WithReason(const QString& text, const DbFileError& error)
+{
+    if (error.strReason.empty())
+        return text;
+    return text + QStringLiteral("\n") + QString::fromLocal8Bit(error.strReason.c_str());
+}
+
+// What the user is told when a file cannot become the open database.
+// strFailure is the program's own message for a failure of the system.
+void ShowOpenError(const DbFileError& error, const QString& strFailure)
+{
+    const QString file = Shown(error.strPath);
+    QString text;
+    switch (error.problem) {
+    case DbFileProblem::NotADatabase:
+        text = QStringLiteral("File open failed: %1 is not a database.").arg(file);
+        break;
+    case DbFileProblem::Damaged:
+        text = QStringLiteral("File open failed: %1 is damaged.").arg(file);
+        break;
+    case DbFileProblem::InUse:
+        text = QStringLiteral("%1 is already open in another Velmora window.").arg(file);
+        break;
+    case DbFileProblem::UnsafeWorkingCopy:
+        text = QStringLiteral("File open failed: the working copy %1 is a link or another "
+                              "user's file. It was left as it is.")
+                       .arg(file);
+        break;
+    default:
+        text = WithReason(strFailure, error);
+        break;
+    }
+    MessageBoxes::Show(text, MbButtons::Ok, MbIcon::Warning);
+}
+
+bool SamePath(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QFileInfo fa(a), fb(b);
+    if (fa.exists() && fb.exists())
+        return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
 }
 
 }  // namespace
@@ -48,10 +107,9 @@ CVelmoraDoc::~CVelmoraDoc()
 
 void CVelmoraDoc::CloseDatabase()
 {
-    if (g_db) {
-        sqlite3_close(g_db);
-        g_db = nullptr;
-    }
+    CloseWorkingDb();
+    m_strWorkPath.clear();
+    m_strFilePath.clear();
 }
 
 void CVelmoraDoc::DeleteContents()
@@ -59,29 +117,25 @@ void CVelmoraDoc::DeleteContents()
     CloseDatabase();
 }
 
+bool CVelmoraDoc::IsModified() const
+{
+    return g_bModified != 0 && g_db != nullptr;
+}
+
 // --- Open ------------------------------------------------------------------------
 
-bool CVelmoraDoc::OpenWorkingCopy(const QString& path)
+bool CVelmoraDoc::OpenWorkingCopy(const QString& path, const QString& strFailure)
 {
-    const QString workPath = path + QStringLiteral(".bak");
-    // The copy must succeed: opening whatever stale working copy happens to
-    // lie there would show (and later save) data that is not the file's.
-    const bool bCopied = framework::CopyFileAtomically(path, workPath);
-    if (bCopied) {
-        // The working copy is ours to edit even when the file is read-only.
-        QFile::setPermissions(workPath, QFile::permissions(workPath) | QFile::WriteOwner);
+    CWorkingCopy copy;
+    DbFileError error;
+    if (!copy.Make(Native(path), &error)) {
+        ShowOpenError(error, strFailure);
+        return false;
     }
     g_bModified = 0;
-    CloseDatabase();
-    if (!bCopied)
-        return false;
-    // No create flag: a working copy that vanished is a failed open, not a
-    // new empty database.
-    if (sqlite3_open_v2(QFile::encodeName(workPath).constData(), &g_db, SQLITE_OPEN_READWRITE,
-                        nullptr) != SQLITE_OK) {
-        CloseDatabase();
-        return false;
-    }
+    InstallWorkingCopy(std::move(copy));
+    m_strFilePath = path;
+    m_strWorkPath = path + QStringLiteral(".bak");
     return true;
 }
 
@@ -95,13 +149,11 @@ bool CVelmoraDoc::OnOpenDocument(const QString& path)
         return false;
     }
 
+    // Until the new file's working copy is made and checked, the open
+    // database stays wholly what it was.
     const QString strPrevious = m_strFilePath;
-    m_strWorkPath = path + QStringLiteral(".bak");
-    m_strFilePath = path;
-    if (!OpenWorkingCopy(path)) {
-        MessageBoxes::Show(QStringLiteral("File open failed reading DB"));
+    if (!OpenWorkingCopy(path, kOpenFailed))
         return false;
-    }
 
     if (m_db.ReadSchemaRevision() == 0) {
         g_bChannelSdt = ChannelSdtForRevision(g_pszExpectedRevision);
@@ -114,53 +166,107 @@ bool CVelmoraDoc::OnOpenDocument(const QString& path)
     MessageBoxes::Show(text);
     CloseDatabase();
 
-    if (strPrevious.isEmpty())
-        return false;
-
     // Back to the file that was open, from a fresh copy: changes in its
     // working copy that were never saved are dropped.
-    m_strWorkPath = strPrevious + QStringLiteral(".bak");
-    m_strFilePath = strPrevious;
-    if (!OpenWorkingCopy(strPrevious))
-        MessageBoxes::Show(QStringLiteral("File open failed reading DB"));
+    if (!strPrevious.isEmpty())
+        OpenWorkingCopy(strPrevious, kOpenFailed);
+    if (!g_db) {
+        ClearPathName();
+        SetTitle(QStringLiteral("Untitled"));
+    }
+    // Every view shows what is open now, not what it showed before.
+    if (framework::Frame* frame = framework::GetMainFrame())
+        frame->InitialUpdateFrame();
     return false;
 }
 
 // --- Save ------------------------------------------------------------------------
 
-bool CVelmoraDoc::CopyWorkingCopyTo(const QString& strTarget)
+bool CVelmoraDoc::SaveTo(const QString& strTarget)
 {
-    QString error;
-    if (m_strWorkPath.isEmpty())
-        error = QStringLiteral("No DB is open.");
-    else if (framework::CopyFileAtomically(m_strWorkPath, strTarget, &error))
-        return true;
+    DbFileError error;
+    QString strWhy;
+    if (!g_db) {
+        strWhy = QStringLiteral("No DB is open.");
+    } else if (SamePath(strTarget, m_strFilePath)) {
+        if (SaveWorkingDb(Native(strTarget), &error)) {
+            g_bModified = 0;
+            return true;
+        }
+    } else {
+        // Another file becomes the document: its working copy is taken
+        // before the file is written, so that no other window owns it.
+        CWorkingCopy next;
+        if (next.Lock(Native(strTarget), &error) && SaveWorkingDb(Native(strTarget), &error)) {
+            g_bModified = 0;
+            if (next.Fill(&error)) {
+                InstallWorkingCopy(std::move(next));
+                m_strWorkPath = strTarget + QStringLiteral(".bak");
+            } else {
+                // Saved, but its working copy could not be made: the edits
+                // go on in the old working copy, and are saved to the new file.
+                ShowOpenError(error, kOpenFailed);
+            }
+            m_strFilePath = strTarget;
+            return true;
+        }
+    }
+    if (strWhy.isEmpty()) {
+        switch (error.problem) {
+        case DbFileProblem::InUse:
+            strWhy = QStringLiteral("It is open in another Velmora window.");
+            break;
+        case DbFileProblem::UnsafeWorkingCopy:
+            strWhy = QStringLiteral("Its working copy %1 is a link or another user's file.")
+                             .arg(Shown(error.strPath));
+            break;
+        case DbFileProblem::Inconsistent:
+            strWhy = QStringLiteral("The open DB is not in a consistent state.");
+            break;
+        case DbFileProblem::SameFile:
+            strWhy = QStringLiteral("It is the working copy of the open DB.");
+            break;
+        case DbFileProblem::NoDatabase:
+            strWhy = QStringLiteral("No DB is open.");
+            break;
+        default:
+            break;
+        }
+        if (!error.strReason.empty())
+            strWhy += (strWhy.isEmpty() ? QString() : QStringLiteral(" ")) +
+                      QString::fromLocal8Bit(error.strReason.c_str());
+    }
     MessageBoxes::Show(QStringLiteral("The DB could not be saved to %1.\n%2")
-                               .arg(QDir::toNativeSeparators(strTarget), error),
+                               .arg(QDir::toNativeSeparators(strTarget), strWhy),
                        MbButtons::Ok, MbIcon::Warning);
     return false;
 }
 
 bool CVelmoraDoc::OnSaveDocument(const QString& path)
 {
-    // A failed copy is reported and leaves the changes marked as unsaved;
+    // A failed save is reported and leaves the changes marked as unsaved;
     // the framework then keeps the old path and title.
-    if (!CopyWorkingCopyTo(path))
-        return false;
-    g_bModified = 0;
-    return true;
+    return SaveTo(path);
 }
 
 bool CVelmoraDoc::SaveModified()
 {
-    if (g_bModified && g_db) {
-        if (MessageBoxes::Show(QStringLiteral("Do you want to save the changed DB contents?"),
-                               MbButtons::YesNo) == IDYES)
-            CopyWorkingCopyTo(m_strFilePath);
+    if (!g_bModified || !g_db)
+        return true;
+    switch (MessageBoxes::Show(QStringLiteral("Do you want to save the changed DB contents?"),
+                               MbButtons::YesNoCancel)) {
+    case IDYES:
+        // A save that failed keeps the program where it is: the edits live
+        // only in the working copy, which the next open makes afresh.
+        if (!SaveTo(m_strFilePath))
+            return false;
+        break;
+    case IDNO:
         g_bModified = 0;
+        break;
+    default:
+        return false;
     }
-    // The operation that asked always goes on; after a failed copy the
-    // changes are still in the working copy.
     return true;
 }
 
@@ -169,8 +275,6 @@ bool CVelmoraDoc::SaveModified()
 bool CVelmoraDoc::OnNewDocument()
 {
     CloseDatabase();
-    m_strWorkPath.clear();
-    m_strFilePath.clear();
     return Document::OnNewDocument();
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 // CVelmoraDoc: the program's one document. It owns the database connection
 // g_db while a file is open: the file the user opens is copied to a working
-// copy beside it (<file>.bak), g_db is opened on that copy, its schema
-// revision must be the one the active target expects, and every edit goes
-// into the working copy. Save copies the working copy back over a file.
-// Copies never leave a torn file: they go to a temporary file in the
-// target's folder that is renamed over the target.
+// copy beside it (<file>.bak, see db/working_copy.h), g_db is opened on that
+// copy, its schema revision must be the one the active target expects, and
+// every edit goes into the working copy. Save writes what g_db sees over a
+// file; after Save As to another file the document is that file (its own
+// working copy), so File Save, the save prompt and the title all mean it.
+//
+// The document is always wholly one file or cleanly no database: an open
+// that fails before the new file is accepted leaves the open one as it was.
 //
 // The document also carries the settings commands of the Tools menu (active
 // target 32797-32799, transmission device 32803-32804), which set g_nTarget,
@@ -31,7 +34,10 @@ public:
     bool OnNewDocument() override;
     bool OnOpenDocument(const QString& path) override;
     bool OnSaveDocument(const QString& path) override;
+    // Yes / No / Cancel; Cancel (and a failed save) abandons the operation
+    // that asked.
     bool SaveModified() override;
+    bool IsModified() const override;
     void DeleteContents() override;  // closes g_db
 
     // Reads "Target" (default 32799, Veyra400) and "Device" (default 32804,
@@ -48,10 +54,10 @@ public:
     CChannelDb m_db;
 
 private:
-    // Copies path over path + ".bak" and opens g_db on the copy; false
-    // (with g_db null) when either fails.
-    bool OpenWorkingCopy(const QString& path);
-    static void CloseDatabase();
-    // Copies the working copy over strTarget; tells the user when it fails.
-    bool CopyWorkingCopyTo(const QString& strTarget);
+    // Makes path's working copy the open database (paths set) and tells the
+    // user when that fails (the open database then stays as it was).
+    bool OpenWorkingCopy(const QString& path, const QString& strFailure);
+    void CloseDatabase();
+    // Saves the open database over strTarget; tells the user when it fails.
+    bool SaveTo(const QString& strTarget);
 };

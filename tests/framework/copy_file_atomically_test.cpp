@@ -6,7 +6,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -81,15 +83,46 @@ TEST_F(CopyFileAtomically, FailuresLeaveTheTargetAsItWas)
     EXPECT_EQ(Entries(), (QStringList{"dst.dat", "folder", "src.dat"}));
 }
 
+// Runs what in a child process as an ordinary user (root, which writes
+// read-only files, gives up its rights there first); its result.
+bool RunAsOrdinaryUser(const std::function<bool()>& what)
+{
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            _exit(2);
+        _exit(what() ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2) << "could not drop privileges";
+    return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+}
+
 TEST_F(CopyFileAtomically, ReadOnlyTargetIsRefused)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes read-only files";
     Write("src.dat", "new");
     Write("ro.dat", "keep");
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(Path("src.dat")).constData(), 0644), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(Path("ro.dat")).constData(), 0444), 0);
-    EXPECT_FALSE(framework::CopyFileAtomically(Path("src.dat"), Path("ro.dat")));
+    if (::geteuid() == 0) {
+        // The ordinary user owns the files, as a user owns what they edit.
+        for (const char* name : {"src.dat", "ro.dat"})
+            ASSERT_EQ(::chown(QFile::encodeName(Path(name)).constData(), 65534, 65534), 0);
+    }
+    EXPECT_FALSE(RunAsOrdinaryUser(
+            [&] { return framework::CopyFileAtomically(Path("src.dat"), Path("ro.dat")); }));
     EXPECT_EQ(Read(Path("ro.dat")), QByteArray("keep"));
+    EXPECT_EQ(Entries(), (QStringList{"ro.dat", "src.dat"}));
+    // The same copy onto a writable file succeeds as that user: the refusal
+    // above is the read-only mode's doing.
+    ASSERT_EQ(::chmod(QFile::encodeName(Path("ro.dat")).constData(), 0644), 0);
+    EXPECT_TRUE(RunAsOrdinaryUser(
+            [&] { return framework::CopyFileAtomically(Path("src.dat"), Path("ro.dat")); }));
+    EXPECT_EQ(Read(Path("ro.dat")), QByteArray("new"));
 }
 
 TEST_F(CopyFileAtomically, FollowsASymbolicLinkTarget)

@@ -109,7 +109,7 @@ TEST_F(DocumentLifecycle, StartNewThenOpenRunsPromptHookAndInitialUpdate)
     TestApp app;
     ASSERT_TRUE(app.ProcessShellCommand({}));
     framework::Frame* frame = app.GetMainFrame();
-    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Untitled - Test App 1.0"));
+    EXPECT_EQ(frame->DisplayedTitle(), QStringLiteral("Untitled - Test App 1.0"));
     EXPECT_EQ(g_log, (std::vector<std::string>{"new", "initial update"}));
 
     g_log.clear();
@@ -120,7 +120,7 @@ TEST_F(DocumentLifecycle, StartNewThenOpenRunsPromptHookAndInitialUpdate)
     EXPECT_EQ(ui.FileDialogs()[0].kind, framework::FileDialogKind::Open);
     EXPECT_EQ(ui.FileDialogs()[0].filter, QStringLiteral("DB Edit Files (*.dat);;All Files (*)"));
     EXPECT_EQ(g_log, (std::vector<std::string>{"prompt", "open a.dat", "initial update"}));
-    EXPECT_EQ(frame->windowTitle(), QStringLiteral("a.dat - Test App 1.0"));
+    EXPECT_EQ(frame->DisplayedTitle(), QStringLiteral("a.dat - Test App 1.0"));
     EXPECT_EQ(app.GetRecentFileList()->Files(), QStringList{Path("a.dat")});
 
     // The same file again only brings the window forward.
@@ -138,7 +138,7 @@ TEST_F(DocumentLifecycle, RejectedOpenKeepsPathTitleAndViews)
     EXPECT_EQ(app.OpenDocumentFile(Path("b.dat")), nullptr);
     EXPECT_EQ(g_log, (std::vector<std::string>{"prompt", "open b.dat"}));
     EXPECT_EQ(app.GetDocument()->GetPathName(), Path("a.dat"));
-    EXPECT_EQ(app.GetMainFrame()->windowTitle(), QStringLiteral("a.dat - Test App 1.0"));
+    EXPECT_EQ(app.GetMainFrame()->DisplayedTitle(), QStringLiteral("a.dat - Test App 1.0"));
 
     // An unreadable file is refused by the framework with its own message.
     app.Doc()->acceptOpen = true;
@@ -171,7 +171,7 @@ TEST_F(DocumentLifecycle, SaveUsesThePathSaveAsAsksAndRecordsTheNewName)
     EXPECT_EQ(ui.FileDialogs()[0].kind, framework::FileDialogKind::Save);
     EXPECT_EQ(ui.FileDialogs()[0].initialPath, Path("a.dat"));
     EXPECT_EQ(app.GetDocument()->GetPathName(), Path("c.dat"));
-    EXPECT_EQ(frame->windowTitle(), QStringLiteral("c.dat - Test App 1.0"));
+    EXPECT_EQ(frame->DisplayedTitle(), QStringLiteral("c.dat - Test App 1.0"));
 
     ui.AnswerFileDialog(QString());  // cancelled: nothing saved
     frame->RouteCommand(ID_FILE_SAVE_AS);
@@ -194,7 +194,7 @@ TEST_F(DocumentLifecycle, SaveOfAMissingFileAsksForANameAndFailedSaveKeepsEveryt
     // The failed save neither takes the name nor removes the file there.
     EXPECT_EQ(g_log, std::vector<std::string>{"save b.dat"});
     EXPECT_TRUE(app.GetDocument()->GetPathName().isEmpty());
-    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Untitled - Test App 1.0"));
+    EXPECT_EQ(frame->DisplayedTitle(), QStringLiteral("Untitled - Test App 1.0"));
     EXPECT_TRUE(QFile::exists(Path("b.dat")));
 }
 
@@ -205,9 +205,13 @@ TEST_F(DocumentLifecycle, ClosingAsksOnceAndReleasesTheContents)
     framework::Frame* frame = app.GetMainFrame();
     frame->show();
     g_log.clear();
-    frame->RouteCommand(ID_FILE_CLOSE);  // the framework's close: ends the program
-    EXPECT_EQ(g_log, (std::vector<std::string>{"prompt", "delete contents"}));
-    EXPECT_FALSE(frame->isVisible());
+    // File Close with no screen to take it closes the document, never the
+    // program: every view reloads.
+    frame->RouteCommand(ID_FILE_CLOSE);
+    EXPECT_EQ(g_log,
+              (std::vector<std::string>{"prompt", "delete contents", "initial update", "new"}));
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->DisplayedTitle(), QStringLiteral("No Title - Test App 1.0"));
 
     TestApp app2;
     ASSERT_TRUE(app2.ProcessShellCommand({}));
@@ -224,7 +228,7 @@ TEST_F(DocumentLifecycle, CloseFromScreenOrder)
     g_log.clear();
     app.GetDocument()->CloseFromScreen([] { g_log.push_back("reload"); });
     EXPECT_EQ(g_log, (std::vector<std::string>{"prompt", "delete contents", "reload", "new"}));
-    EXPECT_EQ(app.GetMainFrame()->windowTitle(), QStringLiteral("No Title - Test App 1.0"));
+    EXPECT_EQ(app.GetMainFrame()->DisplayedTitle(), QStringLiteral("No Title - Test App 1.0"));
     EXPECT_TRUE(app.GetDocument()->GetPathName().isEmpty());
 }
 

@@ -5,6 +5,8 @@
 #include "db/db_globals.h"
 #include "editors/channels/velmora_view.h"
 #include "editors/common/record_list_ctrl.h"
+#include "editors/lnb_fav_options/fav_grp_view.h"
+#include "editors/lnb_fav_options/lnb_view.h"
 #include "res/resource_ids.h"
 #include "shell/menu_bar.h"
 #include "shell/placeholder_view.h"
@@ -22,6 +24,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <sqlite3.h>
 
@@ -182,10 +185,13 @@ TEST_F(ShellTest, LnbEditWithDatabaseAndFileCloseOnThatScreen)
     const QString a = MakeDb("a.dat", SampleTarget::Veyra400);
     Start({a});
     QTest::mouseClick(NavButton(Frame(), "IDC_LNB_EDIT"), Qt::LeftButton);
-    auto* lnb = qobject_cast<CPlaceholderView*>(Frame()->Screen());
+    auto* lnb = qobject_cast<CLNBView*>(Frame()->Screen());
     ASSERT_NE(lnb, nullptr);
-    ASSERT_EQ(lnb->GetKind(), CPlaceholderView::Kind::Lnb);
-    QTest::mouseClick(NavButton(Frame(), "IDC_SETTING"), Qt::LeftButton);  // nothing yet
+    EXPECT_EQ(Frame()->GetActiveView(), lnb);
+    EXPECT_GT(lnb->ListCtrl()->GetItemCount(), 0);
+    // Setting runs the options dialog (the script cancels it).
+    QTest::mouseClick(NavButton(Frame(), "IDC_SETTING"), Qt::LeftButton);
+    EXPECT_EQ(m_ui.Dialogs(), QStringList{QStringLiteral("IDD_MAIN_MENU_SETTING")});
     EXPECT_TRUE(m_ui.Boxes().empty());
 
     // The active screen handles File Close: database closed, screen reloaded.
@@ -197,7 +203,8 @@ TEST_F(ShellTest, LnbEditWithDatabaseAndFileCloseOnThatScreen)
               QStringList{QStringLiteral("Do you want to save the changed DB contents?")});
     EXPECT_EQ(g_db, nullptr);
     EXPECT_EQ(Frame()->Screen(), lnb);  // the screen stays, reloaded in place
-    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("No Title - Zonteq Velmora 1.2.1"));
+    EXPECT_EQ(lnb->ListCtrl()->GetItemCount(), 0);
+    EXPECT_EQ(Frame()->DisplayedTitle(), QStringLiteral("No Title - Zonteq Velmora 1.2.1"));
 }
 
 TEST_F(ShellTest, OpenReloadsEveryView)
@@ -212,21 +219,27 @@ TEST_F(ShellTest, OpenReloadsEveryView)
     sqlite3_close(db);
 
     Start();
-    auto channelList = [this] {
-        auto* screen = qobject_cast<CSplitterView*>(Frame()->Screen());
-        auto* view = screen ? qobject_cast<CVelmoraView*>(screen->Pane(0)) : nullptr;
-        return view ? view->ListCtrl() : nullptr;
-    };
-    ASSERT_NE(channelList(), nullptr);
-    EXPECT_EQ(channelList()->GetItemCount(), 0);
-
-    // Each open shows the new file's channels, not the old ones plus new.
+    auto* screen = qobject_cast<CSplitterView*>(Frame()->Screen());
+    ASSERT_NE(screen, nullptr);
+    auto* list = qobject_cast<CVelmoraView*>(screen->Pane(0));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->ListCtrl()->GetItemCount(), 0);
+    auto* groups = qobject_cast<CFavGrpView*>(screen->Pane(2));
+    ASSERT_NE(groups, nullptr);
+    EXPECT_EQ(groups->TreeCtrl()->topLevelItemCount(), 0);
     ASSERT_NE(App()->OpenDocumentFile(a), nullptr);
-    ASSERT_EQ(channelList()->GetItemCount(), 20);
-    EXPECT_EQ(channelList()->GetItemText(0, 1),
-              QString::fromLatin1(ChannelName(a, channelList()->GetItemData(0))));
+    // The group tree reloaded too: its root holds the file's groups.
+    ASSERT_EQ(groups->TreeCtrl()->topLevelItemCount(), 1);
+    EXPECT_GT(groups->TreeCtrl()->topLevelItem(0)->childCount(), 0);
+    // What the channel list shows is what the file holds, row by row.
+    const int nRows = list->ListCtrl()->GetItemCount();
+    ASSERT_EQ(nRows, 20);
+    for (int r = 0; r < nRows; ++r)
+        EXPECT_EQ(list->ListCtrl()->GetItemText(r, 1).toLatin1().toStdString(),
+                  ChannelName(a, list->ListCtrl()->GetItemData(r)))
+                << r;
     ASSERT_NE(App()->OpenDocumentFile(b), nullptr);
-    EXPECT_EQ(channelList()->GetItemCount(), 5);
+    EXPECT_EQ(list->ListCtrl()->GetItemCount(), 5);
 }
 
 TEST_F(ShellTest, AboutBox)

@@ -44,7 +44,7 @@ TEST_F(ShellTest, FirstStartShowsUnknownUntilTheStoredSettingsApply)
     }
 
     Start();
-    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Untitled - Zonteq Velmora 1.2.1"));
+    EXPECT_EQ(Frame()->DisplayedTitle(), QStringLiteral("Untitled - Zonteq Velmora 1.2.1"));
     EXPECT_EQ(Frame()->PaneText(1), QStringLiteral("Veyra400"));
     EXPECT_EQ(Frame()->PaneText(2), QStringLiteral("USB"));
     EXPECT_EQ(CheckedItems(Frame()), (std::vector<int>{ID_TARGET_VEYRA400, ID_DEVICE_USB}));

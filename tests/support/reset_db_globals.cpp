@@ -1,15 +1,11 @@
 #include "reset_db_globals.h"
 
 #include "db/db_globals.h"
-
-#include <sqlite3.h>
+#include "db/working_copy.h"
 
 void ResetDbGlobals()
 {
-    if (g_db) {
-        sqlite3_close(g_db);
-        g_db = nullptr;
-    }
+    CloseWorkingDb();
     g_bModified = kStartModified;
     g_bChannelSdt = kStartChannelSdt;
     SetActiveTarget(kStartTarget.nTarget);

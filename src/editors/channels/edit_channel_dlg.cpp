@@ -172,8 +172,10 @@ void CEditChannelDlg::UpdateData(bool bSaveAndValidate)
         m_strPmtPid = m_pPmtPid->text();
         // A stored provider name may be longer than the field takes; while
         // the user leaves the field alone the stored name stands.
-        if (m_pProvider->text() != m_strProviderShown)
+        if (m_pProvider->text() != m_strProviderShown) {
             m_strProvider = m_pProvider->text().left(kProviderLimit);
+            m_bProviderEdited = true;
+        }
         m_bLocked = m_pLocked->isChecked();
         m_bScrambled = m_pScrambled->isChecked();
         m_bHide = m_pHide->isChecked();
@@ -234,6 +236,16 @@ void CEditChannelDlg::accept()
         framework::MessageBoxes::Show(QStringLiteral("Enter the data in all fields!"));
         return;
     }
+    // Names are stored as Latin-1 bytes; anything else would become '?'.
+    for (const QString* pText : {&m_strName, &m_strProvider}) {
+        if (QString::fromLatin1(pText->toLatin1()) != *pText) {
+            framework::MessageBoxes::Show(
+                    QStringLiteral("\"%1\" has characters that cannot be stored. Use Latin-1 "
+                                   "characters only, please.")
+                            .arg(*pText));
+            return;
+        }
+    }
     if (!WriteChannel()) {
         framework::MessageBoxes::Show(QStringLiteral("Error! Your job is canceled."));
         return;
@@ -247,7 +259,11 @@ bool CEditChannelDlg::WriteChannel()
     ChannelRecord rec = m_rec;
     const QByteArray name = NameBytes();
     const bool bWritten = m_db.RunTransaction([&] {
-        if (g_bChannelSdt == 1) {
+        if (g_bChannelSdt == 1 && !m_bAddMode && !m_bProviderEdited) {
+            // The provider the channel has, whatever the length of its
+            // stored name (the field shows only its first characters).
+            rec.SDT_ID = m_rec.SDT_ID;
+        } else if (g_bChannelSdt == 1) {
             ProviderRecord provider{};
             const QByteArray providerName = m_strProvider.toLatin1().left(kProviderNameLen - 1);
             const int nFound = m_db.FindProvider(providerName.constData(), &provider);
@@ -285,7 +301,8 @@ bool CEditChannelDlg::WriteChannel()
 
         if (m_bAddMode) {
             const int nNewId = m_db.NextChannelId();
-            if (nNewId < 0)
+            // An id at the bound would never be listed again.
+            if (nNewId < 0 || nNewId >= kChannelIdBound)
                 return false;
             rec.ch_id = nNewId;
             rec.ch_order = nNewId;

@@ -54,7 +54,8 @@ private:
     QString m_strPcrPid;
     QString m_strPmtPid;
     QString m_strProvider;
-    QString m_strProviderShown;  // the provider text as the field got it
+    QString m_strProviderShown;      // the provider text as the field got it
+    bool m_bProviderEdited = false;  // the user changed the provider field
     bool m_bLocked = false;
     bool m_bScrambled = false;
     bool m_bHide = false;

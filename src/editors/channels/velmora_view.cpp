@@ -1,6 +1,7 @@
 #include "editors/channels/velmora_view.h"
 
 #include "db/db_globals.h"
+#include "db/db_transaction.h"
 #include "db/records.h"
 #include "editors/channels/edit_channel_dlg.h"
 #include "editors/common/decimal_text.h"
@@ -14,10 +15,13 @@
 #include "framework/wait_cursor.h"
 #include "res/resource_ids.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QTreeWidget>
 
 #include <unordered_map>
 #include <vector>
@@ -48,9 +52,18 @@ CVelmoraView::CVelmoraView(framework::Document* pDocument, QWidget* pParent)
     MapCommand(ID_EDIT_EDIT, [this] { OnEdit(); });
     MapCommand(ID_EDIT_DELETE, [this] { OnDelete(); });
     MapCommand(ID_RENUMBER, [this] { OnRenumber(); });
+
+    m_timerUp.setInterval(kScrollPeriodMs);
+    m_timerDown.setInterval(kScrollPeriodMs);
+    connect(&m_timerUp, &QTimer::timeout, this, [this] { OnTimer(kTimerScrollUp); });
+    connect(&m_timerDown, &QTimer::timeout, this, [this] { OnTimer(kTimerScrollDown); });
 }
 
-CVelmoraView::~CVelmoraView() = default;
+CVelmoraView::~CVelmoraView()
+{
+    if (m_bDragging)
+        releaseMouse();
+}
 
 // ----------------------------------------------------------------- updates
 
@@ -72,9 +85,10 @@ void CVelmoraView::OnInitialUpdate()
 void CVelmoraView::OnUpdate(framework::View*, int nHint)
 {
     // Only the favourite group tree sends a non-zero hint: the group that
-    // the favourite list now shows (-1 when there are no groups).
+    // the favourite list now shows (-1 when there are no groups). After a
+    // deletion the tree names the deleted group: that is no group.
     if (nHint != 0 && g_db)
-        m_nCurFavGroup = nHint;
+        m_nCurFavGroup = nHint > 0 && !FavGroupExists(nHint) ? -1 : nHint;
 }
 
 void CVelmoraView::resizeEvent(QResizeEvent* pEvent)
@@ -97,6 +111,8 @@ bool CVelmoraView::eventFilter(QObject* pWatched, QEvent* pEvent)
             OnDelete();
             return true;
         }
+    } else if (pWatched == m_pList->viewport() && OnListMouse(pEvent)) {
+        return true;
     } else if (pWatched == m_pList->viewport() && pEvent->type() == QEvent::MouseButtonDblClick) {
         // A double click anywhere in the list, also below the last row.
         if (static_cast<QMouseEvent*>(pEvent)->button() == Qt::LeftButton) {
@@ -153,7 +169,9 @@ void CVelmoraView::OnAdd()
         return;
     const int nCount = m_pList->GetItemCount();
     const int nLast = nCount > 0 ? editors::ParseDecimal(m_pList->GetItemText(nCount - 1, 0)) : 0;
-    if (nLast >= kLastValidNumber) {
+    // The new channel takes the id after the largest listed one; at the
+    // bound there is none to take (ids from 20000 on are never listed).
+    if (nLast >= kLastValidNumber || m_db.NextChannelId() >= kChannelIdBound) {
         framework::MessageBoxes::Show(QStringLiteral("exceed valid number!"));
         return;
     }
@@ -314,5 +332,383 @@ void CVelmoraView::SetSortArrow(int nColumn, bool bAscending)
             pHeader->setData(i, CRecordListCtrl::kSortArrowRole, QVariant());
             pHeader->setTextAlignment(i, Qt::AlignLeft | Qt::AlignVCenter);
         }
+    }
+}
+
+// ----------------------------------------------------------- drag and drop
+
+namespace {
+
+// The widget under a screen point. Where the platform cannot tell (the
+// offscreen platform), the visible top-level windows are searched by their
+// geometry; windows that take no input (drag images) are skipped.
+QWidget* WindowFromPoint(const QPoint& ptGlobal)
+{
+    if (QWidget* pWidget = QApplication::widgetAt(ptGlobal))
+        return pWidget;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        QWidget* pWindow = *it;
+        if (!pWindow->isVisible() || (pWindow->windowFlags() & Qt::WindowTransparentForInput) ||
+            pWindow->testAttribute(Qt::WA_TransparentForMouseEvents) ||
+            !pWindow->geometry().contains(ptGlobal))
+            continue;
+        QWidget* pChild = pWindow->childAt(pWindow->mapFromGlobal(ptGlobal));
+        return pChild ? pChild : pWindow;
+    }
+    return nullptr;
+}
+
+// The view whose viewport (or which) is the window under the pointer.
+QWidget* OwnerOf(QWidget* pWnd)
+{
+    if (!pWnd)
+        return nullptr;
+    if (auto* pArea = qobject_cast<QAbstractScrollArea*>(pWnd->parentWidget());
+        pArea && pArea->viewport() == pWnd)
+        return pArea;
+    return pWnd;
+}
+
+// The tree's drop target is the one item painted in the highlight colours.
+void SetTreeDropHighlight(QTreeWidget* pTree, QTreeWidgetItem* pItem)
+{
+    if (!pTree)
+        return;
+    for (QTreeWidgetItemIterator it(pTree); *it; ++it) {
+        if (*it != pItem && (*it)->data(0, Qt::BackgroundRole).isValid()) {
+            (*it)->setData(0, Qt::BackgroundRole, QVariant());
+            (*it)->setData(0, Qt::ForegroundRole, QVariant());
+        }
+    }
+    if (pItem) {
+        pItem->setBackground(0, pTree->palette().brush(QPalette::Highlight));
+        pItem->setForeground(0, pTree->palette().brush(QPalette::HighlightedText));
+    }
+}
+
+}  // namespace
+
+bool CVelmoraView::FavGroupExists(int nGrpId)
+{
+    FavGroupRecord* pGroups = nullptr;
+    const int nGroups = m_db.ListFavGroups(&pGroups);
+    bool bFound = false;
+    for (int i = 0; i < nGroups; ++i)
+        bFound = bFound || pGroups[i].FAVGRP_ID == nGrpId;
+    if (nGroups > 0)
+        delete[] pGroups;
+    return bFound;
+}
+
+bool CVelmoraView::IsTimerActive(int nId) const
+{
+    return nId == kTimerScrollUp ? m_timerUp.isActive() : m_timerDown.isActive();
+}
+
+void CVelmoraView::SetTimer(int nId, bool bRun)
+{
+    QTimer& timer = nId == kTimerScrollUp ? m_timerUp : m_timerDown;
+    if (bRun && !timer.isActive())
+        timer.start();
+    else if (!bRun)
+        timer.stop();
+}
+
+bool CVelmoraView::OnListMouse(QEvent* pEvent)
+{
+    switch (pEvent->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto* pMouse = static_cast<QMouseEvent*>(pEvent);
+        m_nPressRow = -1;
+        m_bPressOnSelected = false;
+        if (pMouse->button() != Qt::LeftButton)
+            return false;
+        const QPoint pt = pMouse->position().toPoint();
+        m_nPressRow = m_pList->RowAt(pt);
+        m_ptPress = pt;
+        // A press on a selected row keeps the selection until the button
+        // comes up without a drag, so that several rows can be dragged.
+        m_bPressOnSelected = m_nPressRow >= 0 && m_pList->IsRowSelected(m_nPressRow) &&
+                             pMouse->modifiers() == Qt::NoModifier;
+        if (m_bPressOnSelected) {
+            m_pList->setFocus();
+            return true;
+        }
+        return false;
+    }
+    case QEvent::MouseMove: {
+        const auto* pMouse = static_cast<QMouseEvent*>(pEvent);
+        if (m_nPressRow >= 0 && !m_bDragging && (pMouse->buttons() & Qt::LeftButton) &&
+            (pMouse->position().toPoint() - m_ptPress).manhattanLength() >=
+                    QApplication::startDragDistance()) {
+            const int nRow = m_nPressRow;
+            m_nPressRow = -1;
+            m_bPressOnSelected = false;
+            BeginDrag(nRow, pMouse->globalPosition().toPoint());
+            return true;
+        }
+        // A press on a row starts a drag, never a sweep of the selection.
+        return m_nPressRow >= 0 && (pMouse->buttons() & Qt::LeftButton);
+    }
+    case QEvent::MouseButtonRelease:
+        if (m_bPressOnSelected && m_nPressRow >= 0) {
+            for (int r = m_pList->GetNextSelectedRow(-1); r >= 0;
+                 r = m_pList->GetNextSelectedRow(r))
+                m_pList->SetRowSelected(r, r == m_nPressRow);
+        }
+        m_nPressRow = -1;
+        m_bPressOnSelected = false;
+        return false;
+    default:
+        return false;
+    }
+}
+
+void CVelmoraView::BeginDrag(int nRow, const QPoint& ptGlobal)
+{
+    m_nDragIndex = nRow;
+    QPoint ptTopLeft;
+    const QPixmap image = m_pList->CreateMultiDragImage(&ptTopLeft);
+    m_pDragImage = std::make_unique<QLabel>(nullptr, Qt::ToolTip | Qt::FramelessWindowHint |
+                                                             Qt::WindowTransparentForInput);
+    m_pDragImage->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_pDragImage->setAttribute(Qt::WA_ShowWithoutActivating);
+    if (!image.isNull()) {
+        m_pDragImage->setPixmap(image);
+        m_pDragImage->resize(image.size());
+    }
+    m_pDragImage->move(ptGlobal - QPoint(8, 8));
+    if (!image.isNull())
+        m_pDragImage->show();
+    m_bDragging = true;
+    m_hDropItem = nullptr;
+    m_nDropIndex = -1;
+    m_pDropWnd = m_pList->viewport();
+    m_ptDrop = m_pList->viewport()->mapFromGlobal(ptGlobal);
+    grabMouse();
+}
+
+void CVelmoraView::mouseMoveEvent(QMouseEvent* pEvent)
+{
+    if (m_bDragging)
+        DragMove(pEvent->globalPosition().toPoint());
+    framework::View::mouseMoveEvent(pEvent);
+}
+
+void CVelmoraView::mouseReleaseEvent(QMouseEvent* pEvent)
+{
+    if (m_bDragging && pEvent->button() == Qt::LeftButton) {
+        EndDrag(pEvent->globalPosition().toPoint());
+        return;
+    }
+    framework::View::mouseReleaseEvent(pEvent);
+}
+
+void CVelmoraView::DragMove(const QPoint& ptGlobal)
+{
+    const bool bImageShown = m_pDragImage && m_pDragImage->isVisible();
+    if (m_pDragImage) {
+        m_pDragImage->move(ptGlobal - QPoint(8, 8));
+        m_pDragImage->hide();
+    }
+    QWidget* pWnd = WindowFromPoint(ptGlobal);
+    if (pWnd != m_pDropWnd) {
+        if (m_hDropItem) {
+            SetTreeDropHighlight(qobject_cast<QTreeWidget*>(OwnerOf(m_pDropWnd)), nullptr);
+            m_hDropItem = nullptr;
+        }
+        m_nDropIndex = -1;
+    }
+    m_pDropWnd = pWnd;
+    if (pWnd)
+        m_ptDrop = pWnd->mapFromGlobal(ptGlobal);
+    QWidget* pOwner = OwnerOf(pWnd);
+    if (auto* pList = qobject_cast<CRecordListCtrl*>(pOwner)) {
+        m_nDropIndex = pList->RowAt(m_ptDrop);
+        // The edges are those of the channel list, whichever list is below.
+        const int nFirst = m_pList->GetTopIndex();
+        const int nLast = nFirst + m_pList->GetCountPerPage() - 1;
+        SetTimer(kTimerScrollUp, m_nDropIndex == nFirst && nFirst != 0);
+        SetTimer(kTimerScrollDown, m_nDropIndex == nLast && nLast != m_pList->GetItemCount() - 1);
+    } else {
+        SetTimer(kTimerScrollUp, false);
+        SetTimer(kTimerScrollDown, false);
+        if (auto* pTree = qobject_cast<QTreeWidget*>(pOwner)) {
+            m_hDropItem = pTree->itemAt(m_ptDrop);
+            SetTreeDropHighlight(pTree, m_hDropItem);
+        }
+    }
+    if (m_pDragImage && bImageShown)
+        m_pDragImage->show();
+}
+
+void CVelmoraView::OnTimer(int nId)
+{
+    if (!m_bDragging) {
+        SetTimer(nId, false);
+        return;
+    }
+    const bool bImageShown = m_pDragImage && m_pDragImage->isVisible();
+    if (m_pDragImage)
+        m_pDragImage->hide();
+    const int nFirst = m_pList->GetTopIndex();
+    if (nId == kTimerScrollUp)
+        m_pList->EnsureRowVisible(nFirst - 1);
+    else
+        m_pList->EnsureRowVisible(nFirst + m_pList->GetCountPerPage());
+    m_pList->viewport()->update();
+    if (m_pDragImage && bImageShown)
+        m_pDragImage->show();
+}
+
+void CVelmoraView::EndDrag(const QPoint& ptGlobal)
+{
+    // The release point decides both the kind of target and the drop.
+    DragMove(ptGlobal);
+    releaseMouse();
+    m_bDragging = false;
+    m_pDragImage.reset();
+    SetTimer(kTimerScrollUp, false);
+    SetTimer(kTimerScrollDown, false);
+    QWidget* pOwner = OwnerOf(m_pDropWnd);
+    if (auto* pList = qobject_cast<CRecordListCtrl*>(pOwner))
+        DropOnList(pList);
+    else if (auto* pTree = qobject_cast<QTreeWidget*>(pOwner))
+        DropOnGroupTree(pTree);
+    m_hDropItem = nullptr;
+}
+
+void CVelmoraView::DropOnGroupTree(QTreeWidget* pTree)
+{
+    SetTreeDropHighlight(pTree, nullptr);
+    framework::WaitCursor wait;
+    QTreeWidgetItem* pItem = m_hDropItem;
+    m_hDropItem = nullptr;
+    if (pItem) {
+        // The root stands for no group.
+        if (!pItem->parent())
+            return;
+        const int nGroup = pItem->data(0, Qt::UserRole).toInt();
+        if (nGroup == -1 || !DropOnGroup(nGroup))
+            return;
+    }
+    wait.Restore();
+    g_bModified = 1;
+}
+
+bool CVelmoraView::DropOnGroup(int nGroup)
+{
+    framework::WaitCursor wait;
+    CDbTransaction txn;
+    if (txn.Result() != 0) {
+        wait.Restore();
+        framework::MessageBoxes::Show(kCanceledText);
+        return false;
+    }
+    for (int r = m_pList->GetNextSelectedRow(-1); r >= 0; r = m_pList->GetNextSelectedRow(r)) {
+        const int nResult = m_db.AddToFavList(static_cast<uint16_t>(m_pList->GetItemData(r)),
+                                              static_cast<uint16_t>(nGroup));
+        if (nResult > 0) {
+            framework::MessageBoxes::Show(QStringLiteral("You already insert same channel!"));
+        } else if (nResult < 0) {
+            txn.Rollback();
+            wait.Restore();
+            framework::MessageBoxes::Show(kCanceledText);
+            return false;
+        }
+    }
+    if (txn.Commit() != 0) {
+        wait.Restore();
+        framework::MessageBoxes::Show(kCanceledText);
+        return false;
+    }
+    // The favourite list shows this group: it reloads.
+    if (nGroup == m_nCurFavGroup) {
+        if (framework::Document* pDoc = GetDocument())
+            pDoc->UpdateAllViews(this, 0);
+    }
+    return true;
+}
+
+void CVelmoraView::DropOnList(CRecordListCtrl* pList)
+{
+    const int nColumns = pList->GetColumnCount();
+    framework::WaitCursor wait;
+    if (nColumns == 1) {
+        // The favourite list: the channels join the group it shows, which
+        // must still be in the file.
+        if (m_nCurFavGroup <= 0 || !FavGroupExists(m_nCurFavGroup))
+            return;
+        for (int r = pList->GetNextSelectedRow(-1); r >= 0; r = pList->GetNextSelectedRow(r))
+            pList->SetRowSelected(r, false);
+        CDbTransaction txn;
+        if (txn.Result() != 0) {
+            wait.Restore();
+            framework::MessageBoxes::Show(kCanceledText);
+            return;
+        }
+        // Rows join the list only once the entries are committed.
+        std::vector<std::pair<QString, int>> added;
+        for (int r = m_pList->GetNextSelectedRow(-1); r >= 0; r = m_pList->GetNextSelectedRow(r)) {
+            const int nChId = m_pList->GetItemData(r);
+            const QString strName = m_pList->GetItemText(r, 1);
+            const int nResult = m_db.AddToFavList(static_cast<uint16_t>(nChId),
+                                                  static_cast<uint16_t>(m_nCurFavGroup));
+            if (nResult > 0) {
+                framework::MessageBoxes::Show(
+                        QStringLiteral("You already insert \"%1\" channel!").arg(strName));
+            } else if (nResult < 0) {
+                txn.Rollback();
+                wait.Restore();
+                framework::MessageBoxes::Show(kCanceledText);
+                return;
+            } else {
+                added.emplace_back(strName,
+                                   m_db.FindFavListEntry(static_cast<uint16_t>(nChId),
+                                                         static_cast<uint16_t>(m_nCurFavGroup)));
+            }
+        }
+        if (txn.Commit() != 0) {
+            wait.Restore();
+            framework::MessageBoxes::Show(kCanceledText);
+            return;
+        }
+        g_bModified = 1;
+        for (const auto& [strName, nListId] : added) {
+            const int nRow = pList->InsertItem(pList->GetItemCount(), strName);
+            if (nRow >= 0)
+                pList->SetItemData(nRow, nListId);
+        }
+        return;
+    }
+    if (pList != m_pList)
+        return;
+
+    // Within the channel list: the selected rows move before the row at the
+    // drop position, in the list only.
+    if (m_nDragIndex < m_nDropIndex)
+        m_nDropIndex = pList->RowAt(m_ptDrop + QPoint(0, 10));
+    if (m_nDropIndex < 0)
+        m_nDropIndex = pList->GetItemCount();
+    const int nDrop = m_nDropIndex;
+    int t = nDrop;
+    for (int i = pList->GetNextSelectedRow(-1); i >= 0; i = pList->GetNextSelectedRow(i)) {
+        if (i == t) {
+            pList->SetRowSelected(i, false);
+            ++t;
+            continue;
+        }
+        if (pList->InsertItem(t, pList->GetItemText(i, 0)) < 0)
+            break;
+        const int s = i <= nDrop ? i : i + 1;  // the insertion moved it down
+        for (int c = 1; c < nColumns; ++c)
+            pList->SetItemText(t, c, pList->GetItemText(s, c));
+        pList->SetItemData(t, pList->GetItemData(s));
+        pList->DeleteItem(s);
+        if (i <= nDrop)
+            --i;  // the row above t went: the next one goes right after it
+        else
+            ++t;
     }
 }

@@ -14,9 +14,17 @@
 #include "db/channel_db.h"
 #include "framework/view.h"
 
+#include <QPoint>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
+
+#include <memory>
 
 class CRecordListCtrl;
+class QLabel;
+class QTreeWidget;
+class QTreeWidgetItem;
 struct ChannelRecord;
 
 class CVelmoraView : public framework::View {
@@ -46,14 +54,40 @@ public:
     void OnDelete();
     void OnRenumber();
 
+    // Drag and drop of channel rows: onto a favourite group of the group
+    // tree, onto the favourite list (the group m_nCurFavGroup), or within
+    // the list itself (the rows move; Renumber writes the order). The
+    // target is told by its kind: a tree, the one-column list, this list.
+    static constexpr int kTimerScrollUp = 1;
+    static constexpr int kTimerScrollDown = 3;
+    static constexpr int kScrollPeriodMs = 33;
+    bool IsDragging() const { return m_bDragging; }
+    bool IsTimerActive(int nId) const;
+    void DropOnGroupTree(QTreeWidget* pTree);
+    void DropOnList(CRecordListCtrl* pList);
+    // Adds the selected channels to group nGroup in one transaction; a
+    // channel already there is reported and skipped, a failure undoes the
+    // whole drop. False after a failure.
+    bool DropOnGroup(int nGroup);
+
 protected:
     void resizeEvent(QResizeEvent* pEvent) override;
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    void mouseMoveEvent(QMouseEvent* pEvent) override;
+    void mouseReleaseEvent(QMouseEvent* pEvent) override;
 
 private:
     void OnContextMenu(const QPoint& ptGlobal);
     void OnHeaderClick(int nColumn);
     void SetSortArrow(int nColumn, bool bAscending);
+
+    bool FavGroupExists(int nGrpId);
+    bool OnListMouse(QEvent* pEvent);
+    void BeginDrag(int nRow, const QPoint& ptGlobal);
+    void DragMove(const QPoint& ptGlobal);
+    void OnTimer(int nId);
+    void EndDrag(const QPoint& ptGlobal);
+    void SetTimer(int nId, bool bRun);
 
     CRecordListCtrl* m_pList = nullptr;
     CChannelDb m_db;
@@ -61,4 +95,18 @@ private:
     int m_nSortColumn = -1;
     bool m_bSortAscending = true;
     int m_nCurFavGroup = -1;  // group that drops on the favourite list go to; -1 none
+
+    // Drag state.
+    bool m_bDragging = false;
+    std::unique_ptr<QLabel> m_pDragImage;
+    int m_nDragIndex = -1;
+    int m_nDropIndex = -1;
+    QPointer<QWidget> m_pDropWnd;
+    QPoint m_ptDrop;
+    QTreeWidgetItem* m_hDropItem = nullptr;
+    QTimer m_timerUp;
+    QTimer m_timerDown;
+    int m_nPressRow = -1;
+    bool m_bPressOnSelected = false;
+    QPoint m_ptPress;
 };

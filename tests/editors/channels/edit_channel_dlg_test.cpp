@@ -115,6 +115,21 @@ TEST_F(EditChannelTest, ProviderIsReusedByItsExactName)
     EXPECT_EQ(Cell(13, "pmt_pid"), "257");
     EXPECT_EQ(Scalar("SELECT count(*) FROM SDTInfo"), nProviders);
 
+    // So does one longer than the record holds (31 bytes): only another
+    // field changes, and the channel keeps its provider, no duplicate made.
+    Sql("UPDATE SDTInfo SET provider_name = 'A Provider Name Of Forty Bytes, Exactly!' WHERE "
+        "provider_name LIKE 'A Very%'");
+    {
+        CEditChannelDlg dlg(nullptr, 13);
+        SetText(dlg, "IDC_EDITCH_PMT_PID", "258");
+        Click(dlg, "IDOK");
+        ASSERT_EQ(dlg.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(Cell(13, "SDT_ID"),
+              Text("SELECT SDT_ID FROM SDTInfo WHERE provider_name LIKE 'A Provider Name Of%'"));
+    EXPECT_EQ(Cell(13, "pmt_pid"), "258");
+    EXPECT_EQ(Scalar("SELECT count(*) FROM SDTInfo"), nProviders);
+
     // Another letter case is another provider.
     CEditChannelDlg again(nullptr, 13);
     SetText(again, "IDC_EDITCH_PROVIDER", "bbc");
@@ -235,6 +250,40 @@ TEST_F(EditChannelTest, EditKeepsUntouchedBytesAndStoresFieldCodes)
     EXPECT_EQ(
             Scalar("SELECT count(*) FROM FAVListInfo WHERE CH_ID = 4 AND Name = '" + strName + "'"),
             Scalar("SELECT count(*) FROM FAVListInfo WHERE CH_ID = 4"));
+}
+
+TEST_F(EditChannelTest, NamesOutsideLatin1AreRefusedNotStoredAsQuestionMarks)
+{
+    OpenSample(SampleTarget::Veyra400, WithChannels(20));
+    const auto before = Rows("SELECT * FROM ChannelInfo WHERE ch_id = 5");
+    const long long nProviders = Scalar("SELECT count(*) FROM SDTInfo");
+    struct Case {
+        const char* field;
+        QString text;
+    };
+    const Case cases[] = {
+            {"IDC_EDITCH_NAME", QStringLiteral("\u03A9mega TV")},
+            {"IDC_EDITCH_NAME", QStringLiteral("TV \U0001F4FA")},
+            {"IDC_EDITCH_PROVIDER", QStringLiteral("\u041F\u0435\u0440\u0432\u044B\u0439")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        m_ui.Clear();
+        CEditChannelDlg dlg(nullptr, 5);
+        SetText(dlg, c.field, c.text);
+        Click(dlg, "IDOK");
+        EXPECT_NE(dlg.result(), QDialog::Accepted);
+        ASSERT_EQ(m_ui.Boxes().size(), 1u);
+        EXPECT_TRUE(m_ui.Boxes()[0].text.startsWith(QStringLiteral("\"") + c.text + "\""));
+        EXPECT_EQ(Rows("SELECT * FROM ChannelInfo WHERE ch_id = 5"), before);
+        EXPECT_EQ(Scalar("SELECT count(*) FROM SDTInfo"), nProviders);
+    }
+    // Latin-1 beyond ASCII is stored as its bytes.
+    CEditChannelDlg dlg(nullptr, 5);
+    SetText(dlg, "IDC_EDITCH_NAME", QStringLiteral("T\u00E9l\u00E9 5"));
+    Click(dlg, "IDOK");
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(Cell(5, "name"), "T\xE9l\xE9 5");
 }
 
 TEST_F(EditChannelTest, FailedWriteIsReportedAndLeavesNothingBehind)

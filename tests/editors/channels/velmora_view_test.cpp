@@ -206,6 +206,17 @@ TEST_F(ChannelViewTest, AddChecksTheLastNumberFirst)
             EXPECT_EQ(m_ui.BoxTexts(), QStringList{"exceed valid number!"}) << nLast;
         }
     }
+
+    // The last number shown is low, but the next id would be 20000, which
+    // is never listed: refused the same way, nothing written.
+    Sql("UPDATE ChannelInfo SET ch_order = 10, ch_id = 19999 WHERE ch_id = 10");
+    const long long nChannels = Scalar("SELECT count(*) FROM ChannelInfo");
+    MakeView();
+    m_ui.Clear();
+    EXPECT_TRUE(m_pView->RouteCommand(ID_EDIT_ADD));
+    EXPECT_TRUE(m_ui.Dialogs().isEmpty());
+    EXPECT_EQ(m_ui.BoxTexts(), QStringList{"exceed valid number!"});
+    EXPECT_EQ(Scalar("SELECT count(*) FROM ChannelInfo"), nChannels);
 }
 
 TEST_F(ChannelViewTest, AddAppendsTheNewChannelNumberedByItsId)
