@@ -735,18 +735,21 @@ bool CZmodem::SendFileList()
                         ++nCounter;
                     continue;
                 }
-                // A garbled answer: offer again.
-                if (IsRecoverableHeaderError(m_nError)) {
+                // A garbled answer: the receiver will answer again.
+                if (IsRecoverableHeaderError(m_nError))
                     m_nError = 0;
-                    bAnnounced = false;
-                }
                 ++nCounter;
                 continue;
             }
             switch (m_nHeaderType) {
             case ZRINIT:
-                // The receiver is still waiting for an offer it can read.
-                bAnnounced = false;
+                // Right after the offer it is the answer to a start-up
+                // ZRQINIT still on its way (offering again would cross the
+                // receiver's answer); after seconds of silence it is the
+                // receiver asking again because the offer never arrived.
+                if (nSilent >= kSilencesPerCount)
+                    bAnnounced = false;
+                nSilent = 0;
                 ++nCounter;
                 break;
             case ZRPOS:

@@ -243,9 +243,9 @@ TEST_F(ZmodemSendTest, AFileTheReceiverDoesNotTakeIsNotSent)
         bool bOk;
     };
     int nNaks = 0;
-    // An offer answered with ZRINIT (the receiver did not read it) is made
-    // again; one met by silence is waited for: ten attempts in all, two
-    // seconds of silence counting as one.
+    // An offer met by silence or a ZRINIT is waited for, not repeated (a
+    // second offer would cross the receiver's answer): ten attempts in all,
+    // two seconds of silence counting as one.
     const Case cases[] = {
             {"skipped", [](const Frame&) { return HexHeader(ZSKIP, 0); }, 1, false},
             {"never answered", [](const Frame&) { return Bytes{}; }, 1, false},
@@ -253,7 +253,7 @@ TEST_F(ZmodemSendTest, AFileTheReceiverDoesNotTakeIsNotSent)
              [](const Frame&) {
                  return HexHeader(ZRINIT, Bytes{0, 0, 0, 0x23});
              },
-             10, false},
+             1, false},
             {"refused once",
              [&](const Frame&) { return nNaks++ == 0 ? HexHeader(ZNAK, 0) : HexHeader(ZRPOS, 0); },
              2, true},
