@@ -3,13 +3,13 @@
 #include "shell_fixture.h"
 
 #include "db/db_globals.h"
+#include "editors/channels/nit_view.h"
 #include "editors/channels/velmora_view.h"
 #include "editors/common/record_list_ctrl.h"
 #include "editors/lnb_fav_options/fav_grp_view.h"
 #include "editors/lnb_fav_options/lnb_view.h"
 #include "res/resource_ids.h"
 #include "shell/menu_bar.h"
-#include "shell/placeholder_view.h"
 #include "shell/splitter_view.h"
 
 #include <QAction>
@@ -163,9 +163,11 @@ TEST_F(ShellTest, NitEditWithoutDatabaseShowsTheEmptyScreen)
     Start();
     QTest::mouseClick(NavButton(Frame(), "IDC_NIT_EDIT"), Qt::LeftButton);
     EXPECT_TRUE(m_ui.Boxes().empty());
-    auto* nit = qobject_cast<CPlaceholderView*>(Frame()->Screen());
+    auto* nit = qobject_cast<CNITView*>(Frame()->Screen());
     ASSERT_NE(nit, nullptr);
-    EXPECT_EQ(nit->GetKind(), CPlaceholderView::Kind::Nit);
+    EXPECT_EQ(nit->SatList()->GetColumnCount(), 3);
+    EXPECT_EQ(nit->SatList()->GetItemCount(), 0);
+    EXPECT_EQ(nit->TpList()->GetItemCount(), 0);
     EXPECT_EQ(Frame()->GetActiveView(), nit);
     EXPECT_EQ(Frame()->Splitter()->indexOf(nit), 1);
 

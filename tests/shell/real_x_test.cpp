@@ -8,8 +8,12 @@
 #include "sample_db.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <sqlite3.h>
 
 #include <iterator>
 #include <string>
@@ -218,8 +222,10 @@ TEST_F(RealXTest, SaveAsThenQuitWithReturnOnYes)
     Keys({QStringLiteral("ctrl+a")});
     ASSERT_TRUE(Xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), b}));
     Keys({QStringLiteral("Return")});
-    ASSERT_TRUE(WaitFor([&] { return Count(b, kListedCounts[0]) == nBefore - 1; }))
-            << "Save As wrote nothing";
+    // The file appears only once Save As has written it.
+    ASSERT_TRUE(WaitFor([&] {
+        return QFile::exists(b) && Count(b, kListedCounts[0]) == nBefore - 1;
+    })) << "Save As wrote nothing";
     ASSERT_TRUE(WaitFor([&] {
         return !Windows(QStringLiteral("^b\\.dat - Zonteq Velmora 1\\.2\\.1$")).isEmpty();
     })) << "the title does not name b.dat";
