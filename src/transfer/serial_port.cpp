@@ -3,6 +3,8 @@
 #include "transfer/termios_port.h"
 #include "transfer/transfer_owner.h"
 
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 
 const uint32_t SerialBaudRate = 115200;
@@ -15,6 +17,37 @@ std::mutex g_portNameLock;
 std::string g_strPortName = "COM1";
 
 constexpr const char* kOpenFailText = "Open fail! You can't open serial port.";
+
+// Why a port could not be used, in the user's words, naming the device.
+std::string PortFailureReason(const std::string& strName, const std::string& strDevice, int nError)
+{
+    if (strDevice.empty())
+        return strName + ": no such port (COM1 to COM4, or a device path).";
+    switch (nError) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+        return strDevice + ": no such device.";
+    case EACCES:
+    case EPERM:
+        return strDevice + ": permission denied; join the dialout group.";
+    case EBUSY:
+        return strDevice + ": busy; another program is using it.";
+    case ENOTTY:
+    case EINVAL:
+        return strDevice + ": not a serial port.";
+    default:
+        return strDevice + ": " + std::strerror(nError) + ".";
+    }
+}
+
+// The specified message first, then what went wrong: one box.
+void ShowOpenFailure(ITransferOwner& owner, const std::string& strName,
+                     const std::string& strDevice, int nError)
+{
+    owner.ShowMessage(std::string(kOpenFailText) + "\n" +
+                      PortFailureReason(strName, strDevice, nError));
+}
 
 }  // namespace
 
@@ -42,15 +75,16 @@ std::string SerialDevicePath(const std::string& strName)
 
 std::unique_ptr<IBytePort> OpenSerialPort(ITransferOwner& owner)
 {
-    std::string strDevice = SerialDevicePath(GetSerialPortName());
+    const std::string strName = GetSerialPortName();
+    const std::string strDevice = SerialDevicePath(strName);
     std::unique_ptr<CTermiosPort> port(strDevice.empty() ? nullptr : CTermiosPort::Open(strDevice));
     if (!port) {
-        owner.ShowMessage(kOpenFailText);
+        ShowOpenFailure(owner, strName, strDevice, errno);
         return {};
     }
     port->Purge();
     if (!port->ConfigureRaw(SerialBaudRate)) {
-        owner.ShowMessage(kOpenFailText);
+        ShowOpenFailure(owner, strName, strDevice, errno);
         CloseSerialPort(std::move(port));
         return {};
     }

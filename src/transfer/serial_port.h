@@ -25,7 +25,9 @@ std::string SerialDevicePath(const std::string& strName);
 
 // Opens the port named by GetSerialPortName() as a raw 8N1 line at
 // SerialBaudRate with both directions flushed. On failure the owner is shown
-// "Open fail! You can't open serial port." and the result is empty.
+// "Open fail! You can't open serial port." with a second line naming the
+// device and the reason (no such device, permission denied, busy), and the
+// result is empty.
 std::unique_ptr<IBytePort> OpenSerialPort(ITransferOwner& owner);
 
 // Orderly release: DTR dropped, both directions flushed, then closed. Does

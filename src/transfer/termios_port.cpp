@@ -40,6 +40,12 @@ CTermiosPort* CTermiosPort::Open(const std::string& strDevice)
     int fd = ::open(strDevice.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
+    // Only a terminal is a serial line.
+    if (!::isatty(fd)) {
+        ::close(fd);
+        errno = ENOTTY;
+        return nullptr;
+    }
     auto* pPort = new CTermiosPort(fd);
     // The line belongs to one transfer: no second opener while we hold it.
     pPort->m_bExclusive = ::ioctl(fd, TIOCEXCL) == 0;

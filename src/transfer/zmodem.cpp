@@ -706,6 +706,7 @@ bool CZmodem::SendFileList()
         m_nPosition = 0;
         int nCounter = 0;
         int nUncounted = 0;
+        int nSilent = 0;
         bool bAnnounced = false;
         bool bDone = false;
         while (m_nError == 0 && nCounter < 10 && !bDone) {
@@ -723,13 +724,32 @@ bool CZmodem::SendFileList()
             }
             GetHeader();
             if (m_nError != 0) {
-                if (m_nError == ZM_ERR_TIMEOUT)
+                // A header garbled on the way is as good as none: the
+                // receiver answers the offer again.
+                if (m_nError == ZM_ERR_TIMEOUT) {
+                    // Silence counts once every kSilencesPerCount reads.
+                    // Offering again into it would cross the receiver's
+                    // answer (a second ZFILE where it expects data).
+                    m_nError = 0;
+                    if (++nSilent % kSilencesPerCount == 0)
+                        ++nCounter;
+                    continue;
+                }
+                // A garbled answer: the receiver will answer again.
+                if (IsRecoverableHeaderError(m_nError))
                     m_nError = 0;
                 ++nCounter;
                 continue;
             }
             switch (m_nHeaderType) {
             case ZRINIT:
+                // Right after the offer it is the answer to a start-up
+                // ZRQINIT still on its way (offering again would cross the
+                // receiver's answer); after seconds of silence it is the
+                // receiver asking again because the offer never arrived.
+                if (nSilent >= kSilencesPerCount)
+                    bAnnounced = false;
+                nSilent = 0;
                 ++nCounter;
                 break;
             case ZRPOS:
@@ -781,6 +801,7 @@ bool CZmodem::SendFileData()
     // Where the stream was last restarted at the receiver's request.
     bool bRestarted = false;
     uint32_t nRestartAt = 0;
+    int nGarbled = 0;
 
     for (;;) {
         if (IsCancelled())
@@ -811,10 +832,17 @@ bool CZmodem::SendFileData()
             SendDataSubpacket();
             MarkDataEnd();
             PollHeader();
+            // Nothing waiting, or a request garbled on the way (the receiver
+            // will ask again): keep streaming, for a bounded number of
+            // garbled ones in a row.
             if (m_nError == ZM_ERR_TIMEOUT)
+                m_nError = 0;
+            if (IsRecoverableHeaderError(m_nError) && ++nGarbled < kMaxUncounted)
                 m_nError = 0;
             if (m_nError != 0)
                 break;
+            if (m_bHeaderReceived)
+                nGarbled = 0;
             if (m_bHeaderReceived && m_nHeaderType == ZRPOS) {
                 // Requests already queued belong to the same damage: the
                 // latest one says where the receiver now wants the data.

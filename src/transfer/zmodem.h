@@ -103,6 +103,11 @@ public:
     // position are echoes of the damage already answered (sent before our
     // restart reached the receiver) until this much new data has gone out.
     static constexpr uint32_t kResyncWindow = 16 * 1024;
+    // Patient reads (about 0.1 s each) that make one counted attempt while
+    // a file offer waits for its answer: a receiver on a busy machine can
+    // be slow to answer, and one whose answer was lost asks again after its
+    // own time-out (lrzsz: 10 s).
+    static constexpr int kSilencesPerCount = 18;
 
     enum class ReadMode { Patient, Quick };
 

@@ -1,6 +1,7 @@
 // velmora-transfer and velmora-stb-sim as the user runs them: files go to the
 // receiver and back byte for byte, and failures end with the program's
 // message and exit code 1.
+#include "sample_db.h"
 #include "test_waits.h"
 #include "usb_sim_test.h"
 #include "usb_subprocess.h"
@@ -48,7 +49,8 @@ TEST_F(VelmoraTransferUsbTest, FilesGoToTheReceiverAndBackByteIdentical)
         const fs::path source = WorkDir() / ("source-" + std::to_string(nSize) + ".dat");
         WriteBytes(source, toTarget);
 
-        UsbProcessResult down = Transfer({"download", "--usb", "--stats", source.string()});
+        UsbProcessResult down =
+                Transfer({"download", "--force", "--usb", "--stats", source.string()});
         EXPECT_EQ(down.nExitCode, 0) << down.strStderr;
         EXPECT_NE(down.strStderr.find("DB download is completed! Please restart the STB!"),
                   std::string::npos);
@@ -98,7 +100,11 @@ TEST_F(VelmoraTransferUsbTest, FailuresEndWithTheMessageAndExitCodeOne)
         std::string strPath = std::string(c.mode) == "download"
                                       ? (WorkDir() / "source.dat").string()
                                       : WorkDir().string();
-        UsbProcessResult result = Transfer({c.mode, "--usb", strPath});
+        // The test files are patterns, not databases.
+        std::vector<std::string> args{c.mode, "--usb", strPath};
+        if (std::string(c.mode) == "download")
+            args.insert(args.begin() + 1, "--force");
+        UsbProcessResult result = Transfer(args);
         EXPECT_EQ(result.nExitCode, 1);
         EXPECT_NE(result.strStderr.find(c.message), std::string::npos) << result.strStderr;
         EXPECT_FALSE(fs::exists(StbDir() / "edit_db.dat"));
@@ -140,6 +146,50 @@ TEST_F(VelmoraTransferUsbTest, UploadToADiskThatRefusesTheDataSaysWhyAndLeavesNo
             << full.strStderr;
 }
 
+// Only a database of the chosen receiver goes out unless the user insists;
+// help is asked for on standard output.
+TEST_F(VelmoraTransferUsbTest, DownloadSendsOnlyADatabaseOfTheTargetUnlessForced)
+{
+    StartSim();
+    const fs::path veyra = WorkDir() / "veyra400.dat";
+    SampleDbOptions sample;
+    sample.channels = 20;
+    ASSERT_TRUE(WriteSampleDb(veyra.string(), sample, nullptr));
+    WriteBytes(WorkDir() / "text.dat", {'r', 'o', 'o', 't', ':', 'x', '\n'});
+    WriteBytes(WorkDir() / "empty.dat", {});
+    struct Case {
+        std::vector<std::string> args;
+        int nExit;
+        const char* pszSaid;
+    };
+    const Case cases[] = {
+            {{(WorkDir() / "text.dat").string()}, 1, "not an SQLite database"},
+            {{(WorkDir() / "empty.dat").string()}, 1, "it has no schema revision"},
+            {{"--target", "Corvid200", veyra.string()}, 1, "the active target expects"},
+            {{"--target", "Veyra400", veyra.string()}, 0, "DB download is completed!"},
+            {{veyra.string()}, 0, "DB download is completed!"},
+            {{"--force", (WorkDir() / "text.dat").string()}, 0, "DB download is completed!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back() + " " + c.args.front());
+        fs::remove(StbDir() / "edit_db.dat");
+        std::vector<std::string> args{"download", "--usb"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        UsbProcessResult result = Transfer(args);
+        EXPECT_EQ(result.nExitCode, c.nExit) << result.strStderr;
+        EXPECT_NE(result.strStderr.find(c.pszSaid), std::string::npos) << result.strStderr;
+        EXPECT_EQ(fs::exists(StbDir() / "edit_db.dat"), c.nExit == 0);
+    }
+
+    UsbProcessResult help = Transfer({"--help"});
+    EXPECT_EQ(help.nExitCode, 0);
+    EXPECT_EQ(help.strStdout.rfind("usage: velmora-transfer", 0), 0u) << help.strStdout;
+    EXPECT_EQ(help.strStderr, "");
+    UsbProcessResult wrong = Transfer({"sideways"});
+    EXPECT_EQ(wrong.nExitCode, 2);
+    EXPECT_EQ(wrong.strStdout, "");
+}
+
 // The simulator as a program: serves until SIGTERM, logs every request in a
 // form a script can read, and leaves nothing behind.
 TEST_F(VelmoraTransferUsbTest, SimulatorProgramServesLogsAndCleansUp)
@@ -156,7 +206,8 @@ TEST_F(VelmoraTransferUsbTest, SimulatorProgramServesLogsAndCleansUp)
     ASSERT_TRUE(fs::exists(deviceDir / "device"));
 
     WriteBytes(WorkDir() / "source.dat", PatternBytes(20000));
-    UsbProcessResult down = Transfer({"download", "--usb", (WorkDir() / "source.dat").string()});
+    UsbProcessResult down =
+            Transfer({"download", "--force", "--usb", (WorkDir() / "source.dat").string()});
     EXPECT_EQ(down.nExitCode, 0) << down.strStderr;
     EXPECT_EQ(ReadBytes(StbDir() / "edit_db.dat"), PatternBytes(20000));
 
@@ -196,8 +247,9 @@ TEST_F(VelmoraTransferUsbTest, InstalledProgramLoadsQuillon)
 
     StartSim();
     WriteBytes(WorkDir() / "source.dat", PatternBytes(20480));
-    UsbProcessResult down = Transfer({"download", "--usb", (WorkDir() / "source.dat").string()},
-                                     (prefix / "bin" / "velmora-transfer").string());
+    UsbProcessResult down =
+            Transfer({"download", "--force", "--usb", (WorkDir() / "source.dat").string()},
+                     (prefix / "bin" / "velmora-transfer").string());
     EXPECT_EQ(down.nExitCode, 0) << down.strStderr;
     EXPECT_EQ(ReadBytes(StbDir() / "edit_db.dat"), PatternBytes(20480));
 

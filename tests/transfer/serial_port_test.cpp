@@ -127,14 +127,30 @@ TEST(SerialPortTest, PortThatCannotBeOpenedOrConfiguredShowsTheMessageOnce)
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "not-a-tty") << "x";
 
-    const std::string names[] = {(dir / "missing").string(), (dir / "not-a-tty").string(), "COM9"};
-    for (const std::string& name : names) {
+    // The specified text, then the device and the reason, in one message.
+    const std::pair<std::string, std::string> cases[] = {
+            {(dir / "missing").string(), (dir / "missing").string() + ": no such device."},
+            {(dir / "not-a-tty").string(), (dir / "not-a-tty").string() + ": not a serial port."},
+            {"COM9", "COM9: no such port (COM1 to COM4, or a device path)."},
+    };
+    for (const auto& [name, reason] : cases) {
         SetSerialPortName(name);
         CRecordingOwner owner;
         EXPECT_FALSE(OpenSerialPort(owner)) << name;
         EXPECT_EQ(owner.Messages(),
-                  std::vector<std::string>{"Open fail! You can't open serial port."})
+                  std::vector<std::string>{"Open fail! You can't open serial port.\n" + reason})
                 << name;
+    }
+    if (::geteuid() != 0) {
+        // A device the user may not open: the usual cause is the dialout group.
+        std::ofstream(dir / "locked") << "x";
+        std::filesystem::permissions(dir / "locked", std::filesystem::perms::none);
+        SetSerialPortName((dir / "locked").string());
+        CRecordingOwner owner;
+        EXPECT_FALSE(OpenSerialPort(owner));
+        ASSERT_EQ(owner.Messages().size(), 1u);
+        EXPECT_NE(owner.Messages()[0].find("permission denied; join the dialout group"),
+                  std::string::npos);
     }
     std::filesystem::remove_all(dir);
 }

@@ -1,5 +1,6 @@
 // velmora-transfer against real lrzsz: `busybox sh` with rz and sz on the far
 // end of a socat pty plays the receiver's console.
+#include "lrzsz_alone.h"
 #include "serial_fault_relay.h"
 #include "serial_pty_shell.h"
 #include "serial_transfer_process.h"
@@ -88,7 +89,7 @@ TEST_P(ZmodemInteropSizeTest, DownloadArrivesAsEditDbDat)
     Bytes content = zmtest::RandomBytes(GetParam(), static_cast<uint32_t>(GetParam()) + 3);
     WriteFile(PcDir() / "channels.dat", content);
 
-    CTransferProcess transfer({"download", "--serial", Tty().string(), "--stats",
+    CTransferProcess transfer({"download", "--force", "--serial", Tty().string(), "--stats",
                                (PcDir() / "channels.dat").string()});
     ASSERT_TRUE(transfer.Wait(kTransferTimeoutMs)) << transfer.Err();
     EXPECT_EQ(transfer.ExitCode(), 0) << transfer.Err();
@@ -152,8 +153,8 @@ TEST_F(ZmodemInteropTest, CancelledDownloadEndsAndLeavesTheShellUsable)
     Bytes content = zmtest::RandomBytes(1048576, 17);
     WriteFile(PcDir() / "channels.dat", content);
 
-    CTransferProcess transfer(
-            {"download", "--serial", relay.NearPath(), (PcDir() / "channels.dat").string()});
+    CTransferProcess transfer({"download", "--force", "--serial", relay.NearPath(),
+                               (PcDir() / "channels.dat").string()});
     InterruptMidTransfer(transfer);
     EXPECT_EQ(transfer.ExitCode(), 1);
     EXPECT_TRUE(Contains(transfer.Err(), "DB serial download is Failed!\n")) << transfer.Err();
@@ -201,11 +202,12 @@ TEST_F(ZmodemInteropTest, ReceiverWithoutDbDatFailsCleanly)
 TEST_F(ZmodemInteropTest, PortThatDoesNotExist)
 {
     WriteFile(PcDir() / "channels.dat", zmtest::RandomBytes(10, 1));
-    CTransferProcess transfer({"download", "--serial", (m_root / "no-such-tty").string(),
+    CTransferProcess transfer({"download", "--force", "--serial", (m_root / "no-such-tty").string(),
                                (PcDir() / "channels.dat").string()});
     ASSERT_TRUE(transfer.Wait(kTransferTimeoutMs));
     EXPECT_EQ(transfer.ExitCode(), 1);
-    EXPECT_EQ(transfer.Err(), "Open fail! You can't open serial port.\n");
+    EXPECT_EQ(transfer.Err(), "Open fail! You can't open serial port.\n" +
+                                      (m_root / "no-such-tty").string() + ": no such device.\n");
 }
 
 // A line that drops and flips bytes: every transfer either delivers the file
@@ -240,8 +242,9 @@ TEST_P(ZmodemFaultTest, NoisyLineNeverYieldsAWrongFileReportedAsSuccess)
     std::unique_ptr<CTransferProcess> transfer;
     if (c.bDownload) {
         WriteFile(PcDir() / "channels.dat", content);
-        transfer = std::make_unique<CTransferProcess>(std::vector<std::string>{
-                "download", "--serial", relay.NearPath(), (PcDir() / "channels.dat").string()});
+        transfer = std::make_unique<CTransferProcess>(
+                std::vector<std::string>{"download", "--force", "--serial", relay.NearPath(),
+                                         (PcDir() / "channels.dat").string()});
     } else {
         WriteFile(StbDir() / "db.dat", content);
         transfer = std::make_unique<CTransferProcess>(
@@ -284,6 +287,118 @@ INSTANTIATE_TEST_SUITE_P(Noise, ZmodemFaultTest,
                          [](const testing::TestParamInfo<FaultCase>& info) {
                              return std::string(info.param.bDownload ? "download" : "upload") +
                                     "_seed" + std::to_string(info.param.nSeed);
+                         });
+
+// How often transfers complete on a noisy line, against lrzsz's own sz and
+// rz on the same line with the same faults: ours must complete at least as
+// often, and never report a wrong file as success.
+struct CompletionCase {
+    bool bDownload;
+    double dRate;
+};
+
+void PrintTo(const CompletionCase& c, std::ostream* os)
+{
+    *os << (c.bDownload ? "download" : "upload") << " at " << c.dRate;
+}
+
+class ZmodemCompletionTest : public ZmodemInteropTest,
+                             public testing::WithParamInterface<CompletionCase> {
+protected:
+    struct Line {
+        std::unique_ptr<CPtyShell> shell;
+        std::unique_ptr<CFaultRelay> relay;
+        fs::path stb, pc;
+    };
+
+    // A fresh console and relay with the seed's faults, in a folder of its own.
+    Line Open(const std::string& strName, uint32_t nSeed)
+    {
+        Line line;
+        const fs::path dir = m_root / strName;
+        line.stb = dir / "stb";
+        line.pc = dir / "pc";
+        fs::create_directories(line.pc);
+        line.shell = std::make_unique<CPtyShell>(line.stb, dir / "tty");
+        CFaultRelay::Options noise;
+        noise.dDropRate = GetParam().dRate / 2;
+        noise.dFlipRate = GetParam().dRate / 2;
+        noise.nSeed = nSeed;
+        noise.nGraceBytes = 20;  // the shell command itself arrives intact
+        if (line.shell->Ready())
+            line.relay = std::make_unique<CFaultRelay>((dir / "tty").string(), noise);
+        return line;
+    }
+};
+
+TEST_P(ZmodemCompletionTest, CompletesAtLeastAsOftenAsLrzszAlone)
+{
+    const CompletionCase& c = GetParam();
+    constexpr size_t kSize = 200000;
+    int nOurs = 0;
+    int nReference = 0;
+    for (uint32_t nSeed : {11u, 12u, 13u}) {
+        SCOPED_TRACE(nSeed);
+        const Bytes content = zmtest::RandomBytes(kSize, nSeed);
+
+        Line ref = Open("ref" + std::to_string(nSeed), nSeed);
+        ASSERT_TRUE(ref.shell->Ready()) << ref.shell->Error();
+        ASSERT_TRUE(ref.relay->Ready());
+        LrzszRun run;
+        if (c.bDownload) {
+            WriteFile(ref.pc / "edit_db.dat", content);
+            run = RunSzAlone(ref.relay->NearPath(), (ref.pc / "edit_db.dat").string(), 60000);
+            if (run.bCompleted && ReadFile(ref.stb / "edit_db.dat") == content)
+                ++nReference;
+        } else {
+            WriteFile(ref.stb / "db.dat", content);
+            run = RunRzAlone(ref.relay->NearPath(), ref.pc.string(), 60000);
+            if (run.bCompleted && ReadFile(ref.pc / "db.dat") == content)
+                ++nReference;
+        }
+
+        Line ours = Open("ours" + std::to_string(nSeed), nSeed);
+        ASSERT_TRUE(ours.shell->Ready()) << ours.shell->Error();
+        ASSERT_TRUE(ours.relay->Ready());
+        std::unique_ptr<CTransferProcess> transfer;
+        if (c.bDownload) {
+            WriteFile(ours.pc / "channels.dat", content);
+            transfer = std::make_unique<CTransferProcess>(std::vector<std::string>{
+                    "download", "--force", "--serial", ours.relay->NearPath(),
+                    (ours.pc / "channels.dat").string()});
+        } else {
+            WriteFile(ours.stb / "db.dat", content);
+            transfer = std::make_unique<CTransferProcess>(std::vector<std::string>{
+                    "upload", "--serial", ours.relay->NearPath(), ours.pc.string()});
+        }
+        ASSERT_TRUE(transfer->Wait(kTransferTimeoutMs)) << transfer->Err();
+        if (transfer->ExitCode() == 0) {
+            // Success is only ever reported for the exact file.
+            EXPECT_EQ(ReadFile(c.bDownload ? ours.stb / "edit_db.dat" : ours.pc / "db.dat"),
+                      content);
+            ++nOurs;
+        }
+        std::printf("seed %u: lrzsz %s in %.2f s, ours %s\n", nSeed,
+                    run.bCompleted ? "completed" : "failed", run.dSeconds,
+                    transfer->ExitCode() == 0 ? "completed" : "failed");
+        if (transfer->ExitCode() != 0)
+            std::printf("%s", transfer->Err().c_str());
+    }
+    std::printf("%s at %g: ours %d of 3, lrzsz alone %d of 3\n",
+                c.bDownload ? "download" : "upload", c.dRate, nOurs, nReference);
+    EXPECT_GE(nOurs, nReference);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, ZmodemCompletionTest,
+                         testing::Values(CompletionCase{true, 1e-5}, CompletionCase{true, 3e-5},
+                                         CompletionCase{true, 1e-4}, CompletionCase{false, 1e-5},
+                                         CompletionCase{false, 3e-5}, CompletionCase{false, 1e-4}),
+                         [](const testing::TestParamInfo<CompletionCase>& info) {
+                             const char* pszRate = info.param.dRate < 2e-5   ? "1e5"
+                                                   : info.param.dRate < 5e-5 ? "3e5"
+                                                                             : "1e4";
+                             return std::string(info.param.bDownload ? "download_" : "upload_") +
+                                    pszRate;
                          });
 
 }  // namespace

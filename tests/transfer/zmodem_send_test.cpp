@@ -243,6 +243,9 @@ TEST_F(ZmodemSendTest, AFileTheReceiverDoesNotTakeIsNotSent)
         bool bOk;
     };
     int nNaks = 0;
+    // An offer met by silence or a ZRINIT is waited for, not repeated (a
+    // second offer would cross the receiver's answer): ten attempts in all,
+    // two seconds of silence counting as one.
     const Case cases[] = {
             {"skipped", [](const Frame&) { return HexHeader(ZSKIP, 0); }, 1, false},
             {"never answered", [](const Frame&) { return Bytes{}; }, 1, false},

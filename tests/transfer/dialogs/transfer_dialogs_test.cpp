@@ -251,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
                                         true,
                                         nullptr,
                                         IDYES,
-                                        {"?", "Open fail! You can't open serial port."}},
+                                        {"?", "Open fail! You can't open serial port.*"}},
                         DownloadRefusal{"file gone",
                                         kDeviceFtp,
                                         false,
