@@ -133,3 +133,49 @@ constexpr int IDC_TP_LIST = 1009;
 
 // --- LNB screen -----------------------------------------------------------------
 constexpr int IDD_LNB_FORM = 171;
+constexpr int IDC_LNB_SEPERATED = 1037;    // radio "Seperated"
+constexpr int IDC_LNB_LOOP_THRU = 1038;    // radio "Loop Thru"
+constexpr int IDC_LNB_TUNER1 = 1016;       // "Tuner1"
+constexpr int IDC_LNB_COPY = 1030;         // "=>": Tuner1's slots to Tuner2
+constexpr int IDC_LNB_TUNER2 = 1015;       // "Tuner2"
+constexpr int IDC_LNB_SWITCH_TYPE = 1023;  // switch type edit, digits only
+constexpr int IDC_LNB_SWITCH_SPIN = 1032;  // its spin control, 0..20
+constexpr int IDC_LNB_LIST = 1017;         // the slot list
+constexpr int IDC_LNB_SAVE = 1021;         // "SAVE"
+
+// "Edit LNB" dialog.
+constexpr int IDD_EDIT_LNB = 165;
+constexpr int IDC_EDITLNB_SATELLITE = 1027;
+constexpr int IDC_EDITLNB_LNB_TYPE = 1018;
+constexpr int IDC_EDITLNB_LOCAL_FREQ = 1012;
+constexpr int IDC_EDITLNB_LOCAL_FREQ_HIGH = 1013;  // shown for UNIV_LNB only
+constexpr int IDC_EDITLNB_DISEQC10 = 1025;
+constexpr int IDC_EDITLNB_DISEQC11 = 1024;
+constexpr int IDC_EDITLNB_TONE22K = 1028;
+constexpr int IDC_EDITLNB_TP_FREQ = 1029;
+
+// --- Receiver options: "Main Menu Setting" and its three pages ------------------
+constexpr int IDD_MAIN_MENU_SETTING = 148;
+constexpr int IDC_MMS_PAGE_FRAME = 1026;  // the rectangle the pages fill
+constexpr int IDC_MMS_OK = 3;             // "&OK"
+constexpr int IDC_MMS_DEFAULT = 1023;     // "&Default"
+
+constexpr int IDD_USER_TAB = 149;  // "User's Setting"
+constexpr int IDC_USER_ASPECT_RATIO = 1027;
+constexpr int IDC_USER_BANNER_TIMEOUT = 1023;
+constexpr int IDC_USER_BANNER_TYPE = 1024;
+constexpr int IDC_USER_TIMESHIFT_BUFFER = 1022;
+constexpr int IDC_USER_SUBTITLE = 1028;
+constexpr int IDC_USER_TIMESHIFT = 1029;
+constexpr int IDC_USER_HDD_FAN = 1033;
+
+constexpr int IDD_LOCK_TAB = 152;  // "Lock Control"
+constexpr int IDC_LOCK_MATURITY = 1029;
+constexpr int IDC_LOCK_SYSTEM_LOCK = 1032;
+constexpr int IDC_LOCK_CHANNEL_LOCK = 1033;
+constexpr int IDC_LOCK_HIDE_CHANNEL = 1034;
+
+constexpr int IDD_LANG_TAB = 154;  // "Language "
+constexpr int IDC_LANG_MENU = 1030;
+constexpr int IDC_LANG_AUDIO = 1026;
+constexpr int IDC_LANG_SUBTITLE = 1025;

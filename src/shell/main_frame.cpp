@@ -1,5 +1,6 @@
 #include "shell/main_frame.h"
 
+#include "editors/lnb_fav_options/lnb_view.h"
 #include "framework/document.h"
 #include "framework/message_boxes.h"
 #include "res/resource_ids.h"
@@ -223,12 +224,12 @@ void CMainFrame::SwitchView(int n)
     case 0:
         view = new CSplitterView(doc);
         break;
-    // Placeholders until the editors' views land: CNITView and CLNBView.
+    // Placeholder until the editor's view lands: CNITView.
     case 1:
         view = new CPlaceholderView(doc, nullptr, CPlaceholderView::Kind::Nit);
         break;
     case 2:
-        view = new CPlaceholderView(doc, nullptr, CPlaceholderView::Kind::Lnb);
+        view = new CLNBView(doc);
         break;
     default:
         return;

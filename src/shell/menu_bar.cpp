@@ -1,7 +1,9 @@
 #include "shell/menu_bar.h"
 
 #include "db/db_globals.h"
+#include "editors/lnb_fav_options/main_menu_setting_dlg.h"
 #include "framework/message_boxes.h"
+#include "framework/run_modal.h"
 #include "res/resource_ids.h"
 #include "shell/artwork.h"
 #include "shell/main_frame.h"
@@ -111,6 +113,6 @@ void CMenuBar::OnSetting()
         framework::MessageBoxes::Show(kNoDbMessage);
         return;
     }
-    // The receiver options dialog (CMainMenuSettingDlg) is run here modally
-    // once it exists.
+    CMainMenuSettingDlg dlg(this);
+    framework::RunModal(dlg);
 }

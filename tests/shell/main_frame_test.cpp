@@ -6,6 +6,7 @@
 #include "editors/channels/velmora_view.h"
 #include "editors/common/record_list_ctrl.h"
 #include "editors/lnb_fav_options/fav_grp_view.h"
+#include "editors/lnb_fav_options/lnb_view.h"
 #include "res/resource_ids.h"
 #include "shell/menu_bar.h"
 #include "shell/placeholder_view.h"
@@ -184,10 +185,13 @@ TEST_F(ShellTest, LnbEditWithDatabaseAndFileCloseOnThatScreen)
     const QString a = MakeDb("a.dat", SampleTarget::Veyra400);
     Start({a});
     QTest::mouseClick(NavButton(Frame(), "IDC_LNB_EDIT"), Qt::LeftButton);
-    auto* lnb = qobject_cast<CPlaceholderView*>(Frame()->Screen());
+    auto* lnb = qobject_cast<CLNBView*>(Frame()->Screen());
     ASSERT_NE(lnb, nullptr);
-    ASSERT_EQ(lnb->GetKind(), CPlaceholderView::Kind::Lnb);
-    QTest::mouseClick(NavButton(Frame(), "IDC_SETTING"), Qt::LeftButton);  // nothing yet
+    EXPECT_EQ(Frame()->GetActiveView(), lnb);
+    EXPECT_GT(lnb->ListCtrl()->GetItemCount(), 0);
+    // Setting runs the options dialog (the script cancels it).
+    QTest::mouseClick(NavButton(Frame(), "IDC_SETTING"), Qt::LeftButton);
+    EXPECT_EQ(m_ui.Dialogs(), QStringList{QStringLiteral("IDD_MAIN_MENU_SETTING")});
     EXPECT_TRUE(m_ui.Boxes().empty());
 
     // The active screen handles File Close: database closed, screen reloaded.
@@ -199,6 +203,7 @@ TEST_F(ShellTest, LnbEditWithDatabaseAndFileCloseOnThatScreen)
               QStringList{QStringLiteral("Do you want to save the changed DB contents?")});
     EXPECT_EQ(g_db, nullptr);
     EXPECT_EQ(Frame()->Screen(), lnb);  // the screen stays, reloaded in place
+    EXPECT_EQ(lnb->ListCtrl()->GetItemCount(), 0);
     EXPECT_EQ(Frame()->DisplayedTitle(), QStringLiteral("No Title - Zonteq Velmora 1.2.1"));
 }
 

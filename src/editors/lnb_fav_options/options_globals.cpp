@@ -1,0 +1,3 @@
+#include "editors/lnb_fav_options/options_globals.h"
+
+OptionRecord g_options{};
