@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QString>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <iterator>
 #include <string>
