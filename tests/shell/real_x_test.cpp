@@ -219,8 +219,9 @@ TEST_F(RealXTest, SaveAsThenQuitWithReturnOnYes)
     Keys({QStringLiteral("ctrl+a")});
     ASSERT_TRUE(Xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), b}));
     Keys({QStringLiteral("Return")});
-    ASSERT_TRUE(WaitFor([&] { return Count(b, kListedCounts[0]) == nBefore - 1; }))
-            << "Save As wrote nothing";
+    ASSERT_TRUE(WaitFor([&] {
+        return QFile::exists(b) && Count(b, kListedCounts[0]) == nBefore - 1;
+    })) << "Save As wrote nothing";
     ASSERT_TRUE(WaitFor([&] {
         return !Windows(QStringLiteral("^b\\.dat - Zonteq Velmora 1\\.2\\.1$")).isEmpty();
     })) << "the title does not name b.dat";
