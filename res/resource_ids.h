@@ -130,6 +130,22 @@ constexpr int IDC_SELNIT_SATELLITE_LIST = 1040;  // "Satellites"
 constexpr int IDD_NIT_FORM = 173;
 constexpr int IDC_SAT_LIST = 1008;
 constexpr int IDC_TP_LIST = 1009;
+// Drag timers of the satellite list: scroll one row up / down every 33 ms.
+constexpr int ID_TIMER_SCROLL_UP = 1;
+constexpr int ID_TIMER_SCROLL_DOWN = 3;
+
+// "Edit Sattelite" (template 166).
+constexpr int IDD_EDIT_SAT = 166;
+constexpr int IDC_EDITSAT_NAME = 1010;        // "Name :", 15 characters
+constexpr int IDC_EDITSAT_HEMISPHERE = 1011;  // "Position :", "EAST" / "WEST"
+constexpr int IDC_EDITSAT_POSITION = 1014;    // degrees with one decimal, 5 characters
+
+// "Edit NIT" (template 164), in the group box "TP information".
+constexpr int IDD_EDIT_NIT = 164;
+constexpr int IDC_EDITNIT_FREQ = 1012;        // "Freq [MHz] :"
+constexpr int IDC_EDITNIT_POLARITY = 1013;    // "Polarity :", "Vertical" / "Horizontal"
+constexpr int IDC_EDITNIT_FEC = 1014;         // "FEC :", "1/2" ... "7/8"
+constexpr int IDC_EDITNIT_SYMBOLRATE = 1026;  // "Symbolrate :"
 
 // --- LNB screen -----------------------------------------------------------------
 constexpr int IDD_LNB_FORM = 171;
@@ -179,3 +195,21 @@ constexpr int IDD_LANG_TAB = 154;  // "Language "
 constexpr int IDC_LANG_MENU = 1030;
 constexpr int IDC_LANG_AUDIO = 1026;
 constexpr int IDC_LANG_SUBTITLE = 1025;
+
+// --- Transfer dialogs -------------------------------------------------------------
+constexpr int IDD_UPLOAD_DLG = 159;         // "Upload from Target"
+constexpr int IDD_DOWNLOAD_DLG = 160;       // "Download to Target"
+constexpr int IDD_SERIAL_SETTING = 189;     // "Serial Setting"
+constexpr int IDC_DOWN_FROM_FILE = 1011;    // "Download from file(&D)"
+constexpr int IDC_DOWN_LOCAL_GROUP = 1018;  // "Local file"
+constexpr int IDC_DOWN_FILE_PATH = 1007;    // path edit
+constexpr int IDC_DOWN_FILE_BUTTON = 1016;  // "File(&F)"
+constexpr int IDC_DOWN_PROGRESS = 1012;     // under "Download Progress"
+constexpr int IDC_DOWN_START = 1014;        // "Start(&S)"
+constexpr int IDC_UP_FOLDER = 1013;         // folder edit under "Local directory"
+constexpr int IDC_UP_BROWSE = 1005;         // "Browse(&B)"
+constexpr int IDC_UP_OPEN_AFTER = 1008;     // "Open Upload DB file(&O)"
+constexpr int IDC_UP_PROGRESS = 1001;       // under "Upload Progress"
+constexpr int IDC_UP_START = 1009;          // "Start(&S)"
+constexpr int IDC_SERIAL_PORT = 1022;       // "Serial Port :"
+constexpr int IDC_SERIAL_BAUD = 1024;       // "Baud Rate :"

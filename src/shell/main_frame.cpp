@@ -1,12 +1,12 @@
 #include "shell/main_frame.h"
 
+#include "editors/channels/nit_view.h"
 #include "editors/lnb_fav_options/lnb_view.h"
 #include "framework/document.h"
 #include "framework/message_boxes.h"
 #include "res/resource_ids.h"
 #include "shell/artwork.h"
 #include "shell/menu_bar.h"
-#include "shell/placeholder_view.h"
 #include "shell/splitter_view.h"
 
 #include <QAction>
@@ -224,9 +224,8 @@ void CMainFrame::SwitchView(int n)
     case 0:
         view = new CSplitterView(doc);
         break;
-    // Placeholder until the editor's view lands: CNITView.
     case 1:
-        view = new CPlaceholderView(doc, nullptr, CPlaceholderView::Kind::Nit);
+        view = new CNITView(doc);
         break;
     case 2:
         view = new CLNBView(doc);

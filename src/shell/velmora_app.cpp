@@ -5,6 +5,7 @@
 #include "shell/about_dlg.h"
 #include "shell/main_frame.h"
 #include "shell/velmora_doc.h"
+#include "transfer/dialogs/serial_setting_dlg.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ bool CVelmoraApp::InitInstance(const QStringList& args, bool bShow)
 {
     SetRegistryKey(QStringLiteral("Local AppWizard-Generated Applications"));
     LoadStdProfileSettings(4);
+    CSerialSettingDlg::RestoreStoredPort();
     SetDocTemplate({TemplateField(0), TemplateField(3), TemplateField(4),
                     [] { return std::make_unique<CVelmoraDoc>(); },
                     [](framework::Document* doc) { return std::make_unique<CMainFrame>(doc); }});

@@ -95,9 +95,9 @@ CVelmoraDoc::CVelmoraDoc()
     MapCommandRange(ID_DEVICE_SERIAL, ID_DEVICE_USB, [this](int id) { OnSetDevice(id); });
     MapUpdateRange(ID_DEVICE_SERIAL, ID_DEVICE_USB,
                    [this](framework::CmdUI& ui) { ui.SetCheck(ui.Id() == m_nDeviceCmd); });
-    // FTP (32805), FTP Setting (32795) and, until its dialog exists, Serial
-    // Setting (32771) have no handler and are shown disabled. The transfers
-    // (57605, 57606) join with their dialogs.
+    MapTransferCommands();
+    // FTP (32805) and FTP Setting (32795) have no handler and are shown
+    // disabled.
 }
 
 CVelmoraDoc::~CVelmoraDoc()

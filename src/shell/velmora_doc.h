@@ -47,6 +47,11 @@ public:
     void OnSetTarget(int nID);
     void OnSetDevice(int nID);
 
+    // Transfers and the serial port (velmora_doc_transfer.cpp).
+    void OnDbDownload();
+    void OnDbUpload();
+    void OnSerialSetting();
+
     int m_nTargetCmd = 0;   // command id of the active target
     int m_nDeviceCmd = 0;   // command id of the transmission device
     QString m_strWorkPath;  // working copy: m_strFilePath + ".bak"
@@ -54,6 +59,7 @@ public:
     CChannelDb m_db;
 
 private:
+    void MapTransferCommands();
     // Makes path's working copy the open database (paths set) and tells the
     // user when that fails (the open database then stays as it was).
     bool OpenWorkingCopy(const QString& path, const QString& strFailure);

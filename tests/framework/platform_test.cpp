@@ -6,6 +6,7 @@
 #include "framework/wait_cursor.h"
 #include "res/resource_ids.h"
 #include "settings_sandbox.h"
+#include "test_waits.h"
 #include "ui_script.h"
 
 #include <QApplication>
@@ -116,7 +117,8 @@ TEST(ModalRuns, GiveTheKeyboardBackToTheWindowTheyCovered)
     owner.resize(200, 100);
     owner.show();
     owner.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &owner; }));
+    ASSERT_TRUE(
+            QTest::qWaitFor([&] { return QApplication::activeWindow() == &owner; }, kEventWaitMs));
 
     // Ends the modal widget about to run, losing the activation on the way
     // as the X server does when the focused window is unmapped.
@@ -136,12 +138,14 @@ TEST(ModalRuns, GiveTheKeyboardBackToTheWindowTheyCovered)
     EXPECT_EQ(MessageBoxes::Show(QStringLiteral("Do you want to delete this channel from DB?"),
                                  MbButtons::YesNo, MbIcon::Question),
               IDYES);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &owner; }));
+    EXPECT_TRUE(
+            QTest::qWaitFor([&] { return QApplication::activeWindow() == &owner; }, kEventWaitMs));
 
     QDialog dialog(&owner);
     endLosingActivation([](QDialog* d) { d->accept(); });
     EXPECT_EQ(framework::RunModal(dialog), IDOK);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &owner; }));
+    EXPECT_TRUE(
+            QTest::qWaitFor([&] { return QApplication::activeWindow() == &owner; }, kEventWaitMs));
 }
 
 TEST(FileDialogs, SaveAppendsTheDefaultExtensionOnlyWhenMissing)

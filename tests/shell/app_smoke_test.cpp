@@ -1,6 +1,7 @@
 // The velmora program itself: starts on a database, restores its settings,
 // and ends cleanly when asked to (SIGTERM closes the window the usual way).
 #include "sample_db.h"
+#include "test_waits.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,7 +41,7 @@ TEST(VelmoraProgram, StartsOnADatabaseAndQuitsCleanly)
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start(program, {db});
-    ASSERT_TRUE(process.waitForStarted(20000));
+    ASSERT_TRUE(process.waitForStarted(kEventWaitMs));
 
     // Started: the working copy is made and the default settings are stored.
     const QString settings = dir.filePath(QStringLiteral(
@@ -48,7 +49,7 @@ TEST(VelmoraProgram, StartsOnADatabaseAndQuitsCleanly)
     QElapsedTimer timer;
     timer.start();
     while (!(QFile::exists(db + QStringLiteral(".bak")) && QFile::exists(settings)) &&
-           timer.elapsed() < 30000 && process.state() == QProcess::Running)
+           timer.elapsed() < kEventWaitMs && process.state() == QProcess::Running)
         QThread::msleep(50);
     ASSERT_EQ(process.state(), QProcess::Running);
     ASSERT_TRUE(QFile::exists(db + QStringLiteral(".bak")));
@@ -57,7 +58,7 @@ TEST(VelmoraProgram, StartsOnADatabaseAndQuitsCleanly)
     EXPECT_TRUE(file.readAll().contains("Target=32799"));
 
     process.terminate();
-    ASSERT_TRUE(process.waitForFinished(30000));
+    ASSERT_TRUE(process.waitForFinished(kEventWaitMs));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
 }

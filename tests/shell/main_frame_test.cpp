@@ -3,14 +3,15 @@
 #include "shell_fixture.h"
 
 #include "db/db_globals.h"
+#include "editors/channels/nit_view.h"
 #include "editors/channels/velmora_view.h"
 #include "editors/common/record_list_ctrl.h"
 #include "editors/lnb_fav_options/fav_grp_view.h"
 #include "editors/lnb_fav_options/lnb_view.h"
 #include "res/resource_ids.h"
 #include "shell/menu_bar.h"
-#include "shell/placeholder_view.h"
 #include "shell/splitter_view.h"
+#include "test_waits.h"
 
 #include <QAction>
 #include <QDialog>
@@ -50,7 +51,7 @@ TEST_F(ShellTest, LayoutOfTheWindow)
     Start();
     Frame()->resize(1200, 800);
     Frame()->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame(), kEventWaitMs));
 
     EXPECT_EQ(Frame()->MenuBar()->width(), 98);
     auto* screen = qobject_cast<CSplitterView*>(Frame()->Screen());
@@ -59,9 +60,14 @@ TEST_F(ShellTest, LayoutOfTheWindow)
     EXPECT_EQ(screen->Pane(1)->width(), 120);
     // The inner splitter's border lies outside the screen, also after a resize.
     Frame()->resize(1300, 900);
-    QTest::qWait(10);
-    EXPECT_EQ(screen->Splitter()->geometry(),
-              QRect(-2, -2, screen->width() + 4, screen->height() + 4));
+    const auto outside = [&] {
+        return screen->Splitter()->geometry() ==
+               QRect(-2, -2, screen->width() + 4, screen->height() + 4);
+    };
+    EXPECT_TRUE(
+            QTest::qWaitFor([&] { return Frame()->width() == 1300 && outside(); }, kEventWaitMs))
+            << Frame()->width() << " wide, splitter at " << screen->Splitter()->geometry().x()
+            << "," << screen->Splitter()->geometry().y();
     EXPECT_EQ(Frame()->MenuBar()->width(), 98);
 
     for (int pane = 1; pane <= 3; ++pane) {
@@ -163,9 +169,11 @@ TEST_F(ShellTest, NitEditWithoutDatabaseShowsTheEmptyScreen)
     Start();
     QTest::mouseClick(NavButton(Frame(), "IDC_NIT_EDIT"), Qt::LeftButton);
     EXPECT_TRUE(m_ui.Boxes().empty());
-    auto* nit = qobject_cast<CPlaceholderView*>(Frame()->Screen());
+    auto* nit = qobject_cast<CNITView*>(Frame()->Screen());
     ASSERT_NE(nit, nullptr);
-    EXPECT_EQ(nit->GetKind(), CPlaceholderView::Kind::Nit);
+    EXPECT_EQ(nit->SatList()->GetColumnCount(), 3);
+    EXPECT_EQ(nit->SatList()->GetItemCount(), 0);
+    EXPECT_EQ(nit->TpList()->GetItemCount(), 0);
     EXPECT_EQ(Frame()->GetActiveView(), nit);
     EXPECT_EQ(Frame()->Splitter()->indexOf(nit), 1);
 

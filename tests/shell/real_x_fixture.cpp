@@ -19,6 +19,9 @@ namespace realx {
 Rows Query(const QString& path, const char* pszSql)
 {
     Rows rows;
+    // Polled for files the program has yet to write: not there yet is no row.
+    if (!QFileInfo::exists(path))
+        return rows;
     sqlite3* pDb = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &pDb, SQLITE_OPEN_READONLY, nullptr) !=
         SQLITE_OK) {

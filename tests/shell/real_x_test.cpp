@@ -8,8 +8,11 @@
 #include "sample_db.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
 #include <sqlite3.h>
 
 #include <iterator>
@@ -219,6 +222,7 @@ TEST_F(RealXTest, SaveAsThenQuitWithReturnOnYes)
     Keys({QStringLiteral("ctrl+a")});
     ASSERT_TRUE(Xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), b}));
     Keys({QStringLiteral("Return")});
+    // The file appears only once Save As has written it.
     ASSERT_TRUE(WaitFor([&] {
         return QFile::exists(b) && Count(b, kListedCounts[0]) == nBefore - 1;
     })) << "Save As wrote nothing";

@@ -22,6 +22,9 @@ void MakeRaw(int fd)
 }
 
 // Writes everything unless the relay is stopping or the other side is gone.
+// A pty master whose slave nobody holds still takes bytes until its buffer is
+// full, so hang-up has to be asked for: without that a relay whose near user
+// has left would wait for a reader forever.
 void WriteAll(int fd, const uint8_t* p, size_t n, const std::atomic<bool>& bStop)
 {
     while (n > 0 && !bStop) {
@@ -33,7 +36,8 @@ void WriteAll(int fd, const uint8_t* p, size_t n, const std::atomic<bool>& bStop
             struct pollfd pfd {
                 fd, POLLOUT, 0
             };
-            ::poll(&pfd, 1, 10);
+            if (::poll(&pfd, 1, 10) > 0 && (pfd.revents & (POLLHUP | POLLERR)))
+                return;
         } else {
             return;
         }
@@ -48,11 +52,16 @@ CFaultRelay::CFaultRelay(const std::string& strFarTty, Options options) : m_opti
     if (m_fdNearMaster < 0 || ::grantpt(m_fdNearMaster) != 0 || ::unlockpt(m_fdNearMaster) != 0)
         return;
     m_strNearPath = ::ptsname(m_fdNearMaster);
-    m_fdNearSlave = ::open(m_strNearPath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    m_fdFar = ::open(strFarTty.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-    if (m_fdNearSlave < 0 || m_fdFar < 0)
+    // The near slave is set raw once and not held: the master reports a
+    // hang-up whenever no near user has it open (the settings stay).
+    int fdNearSlave = ::open(m_strNearPath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fdNearSlave < 0)
         return;
-    MakeRaw(m_fdNearSlave);
+    MakeRaw(fdNearSlave);
+    ::close(fdNearSlave);
+    m_fdFar = ::open(strFarTty.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (m_fdFar < 0)
+        return;
     MakeRaw(m_fdFar);
     m_bReady = true;
     m_thread = std::thread([this] { Run(); });
@@ -63,7 +72,7 @@ CFaultRelay::~CFaultRelay()
     m_bStop = true;
     if (m_thread.joinable())
         m_thread.join();
-    for (int fd : {m_fdNearMaster, m_fdNearSlave, m_fdFar})
+    for (int fd : {m_fdNearMaster, m_fdFar})
         if (fd >= 0)
             ::close(fd);
 }
@@ -88,6 +97,15 @@ void CFaultRelay::Run()
         if (r <= 0)
             continue;
         bool bIdle = true;
+        // Like a line whose near end is unplugged: what the far end sends
+        // while no near user has the pty open falls on the floor, so the far
+        // end is never held up by a reader that has gone.
+        const bool bNearGone = (pfds[0].revents & POLLHUP) != 0;
+        if (bNearGone && (pfds[1].revents & POLLIN)) {
+            if (::read(m_fdFar, buf.data(), buf.size()) > 0)
+                bIdle = false;
+            pfds[1].revents = 0;
+        }
         for (int d = 0; d < 2; ++d) {
             if (!(pfds[d].revents & POLLIN))
                 continue;

@@ -35,7 +35,6 @@ private:
 
     Options m_options;
     int m_fdNearMaster = -1;
-    int m_fdNearSlave = -1;  // held so the pty stays up between users
     int m_fdFar = -1;
     std::string m_strNearPath;
     bool m_bReady = false;

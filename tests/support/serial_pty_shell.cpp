@@ -12,6 +12,24 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// socat and the shell start within this even on a machine with every core busy.
+constexpr int kStartTimeoutMs = 60000;
+
+bool WaitForFile(const fs::path& path, int nTimeoutMs)
+{
+    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(nTimeoutMs);
+    while (!fs::exists(path)) {
+        if (std::chrono::steady_clock::now() >= tEnd)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+}  // namespace
+
 std::string FindProgram(const std::string& strName)
 {
     const char* pszPath = std::getenv("PATH");
@@ -52,6 +70,11 @@ CPtyShell::CPtyShell(const fs::path& dir, const fs::path& tty) : m_dir(dir), m_t
     fs::create_symlink(strRz, m_tools / "rz");
     fs::create_symlink(strSz, m_tools / "sz");
     fs::create_symlink(strBusybox, m_tools / "busybox");
+    // An interactive shell runs $ENV just before it reads its first command:
+    // the marker it leaves says the console takes typing.
+    fs::path ready = m_tools / "console-ready";
+    fs::remove(ready);
+    std::ofstream(m_tools / "env.sh") << ": > " << ready.string() << "\n";
     fs::path script = m_tools / "console.sh";
     std::ofstream(script) << "busybox sh\n"
                              "echo $? > "
@@ -70,7 +93,7 @@ CPtyShell::CPtyShell(const fs::path& dir, const fs::path& tty) : m_dir(dir), m_t
         ::setenv("PATH", strPath.c_str(), 1);
         ::setenv("PS1", "$ ", 1);
         ::setenv("HOME", m_dir.c_str(), 1);
-        ::unsetenv("ENV");
+        ::setenv("ENV", (m_tools / "env.sh").c_str(), 1);
         ::execl(strSocat.c_str(), "socat", strListen.c_str(), strExec.c_str(),
                 static_cast<char*>(nullptr));
         ::_exit(127);
@@ -79,14 +102,12 @@ CPtyShell::CPtyShell(const fs::path& dir, const fs::path& tty) : m_dir(dir), m_t
         m_strError = "fork failed";
         return;
     }
-    for (int i = 0; i < 500 && !fs::exists(m_tty); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (!fs::exists(m_tty)) {
+    if (!WaitForFile(m_tty, kStartTimeoutMs)) {
         m_strError = "socat did not create " + m_tty.string();
         return;
     }
-    // Let the shell print its prompt before anyone types.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (!WaitForFile(ready, kStartTimeoutMs))
+        m_strError = "the console shell did not start";
 }
 
 CPtyShell::~CPtyShell()

@@ -1,6 +1,7 @@
 // velmora-transfer and velmora-stb-sim as the user runs them: files go to the
 // receiver and back byte for byte, and failures end with the program's
 // message and exit code 1.
+#include "test_waits.h"
 #include "usb_sim_test.h"
 #include "usb_subprocess.h"
 #include "usblib/device_discovery.h"
@@ -149,7 +150,8 @@ TEST_F(VelmoraTransferUsbTest, SimulatorProgramServesLogsAndCleansUp)
                          {}, Base().string(), "sim");
     ASSERT_GT(pid, 0);
     const fs::path deviceDir = Root() / kUsbInterfaceClass / "stb";
-    for (int i = 0; i < 1000 && !fs::exists(deviceDir / "PIPE03"); ++i)
+    const auto tEnd = std::chrono::steady_clock::now() + kEventWait;
+    while (!fs::exists(deviceDir / "PIPE03") && std::chrono::steady_clock::now() < tEnd)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(fs::exists(deviceDir / "device"));
 

@@ -3,6 +3,7 @@
 #include "serial_fault_relay.h"
 #include "serial_pty_shell.h"
 #include "serial_transfer_process.h"
+#include "test_waits.h"
 #include "zmodem_wire.h"
 
 #include <gtest/gtest.h>
@@ -97,7 +98,7 @@ TEST_P(ZmodemInteropSizeTest, DownloadArrivesAsEditDbDat)
 
     // The console took "exit 0" after the file had been stored.
     std::string strStatus;
-    EXPECT_TRUE(shell.WaitConsoleEnded(10000, &strStatus));
+    EXPECT_TRUE(shell.WaitConsoleEnded(kEventWaitMs, &strStatus));
     EXPECT_EQ(strStatus, "0");
     EXPECT_EQ(ReadFile(StbDir() / "edit_db.dat"), content);
 }
@@ -159,7 +160,7 @@ TEST_F(ZmodemInteropTest, CancelledDownloadEndsAndLeavesTheShellUsable)
     EXPECT_FALSE(Contains(transfer.Err(), "completed"));
 
     // rz gave up on the abort sequence; the shell takes commands again.
-    EXPECT_TRUE(shell.WaitUsable(20000));
+    EXPECT_TRUE(shell.WaitUsable(kEventWaitMs));
     EXPECT_NE(ReadFile(StbDir() / "edit_db.dat"), content);
 }
 
@@ -179,7 +180,7 @@ TEST_F(ZmodemInteropTest, CancelledUploadEndsAndLeavesTheShellUsable)
     EXPECT_TRUE(Contains(transfer.Err(), "DB serial upload is Failed!\n")) << transfer.Err();
     EXPECT_EQ(transfer.Out(), "");
 
-    EXPECT_TRUE(shell.WaitUsable(20000));
+    EXPECT_TRUE(shell.WaitUsable(kEventWaitMs));
     // No partial data anywhere, and the name reserved at Start is given back.
     EXPECT_EQ(Listing(PcDir()), std::set<std::string>{});
 }

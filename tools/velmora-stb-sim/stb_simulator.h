@@ -79,11 +79,12 @@ public:
     int TotalConnections(const std::string& strSocket) const;
     std::vector<StbSimEvent> Events() const;
     // Waits until pred(events, open connections) holds; it is checked after
-    // every event. False when the timeout passed first.
+    // every event. False when the timeout passed first: the default is far
+    // above what any event takes on a machine with every core busy.
     bool WaitUntil(const std::function<bool(const std::vector<StbSimEvent>&, int)>& pred,
-                   std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+                   std::chrono::milliseconds timeout = std::chrono::seconds(60)) const;
     // Waits until every connection made so far has been closed.
-    bool WaitIdle(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    bool WaitIdle(std::chrono::milliseconds timeout = std::chrono::seconds(60)) const;
 
 private:
     struct Listener {
