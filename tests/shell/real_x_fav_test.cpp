@@ -7,35 +7,27 @@
 // The group's row is found on a screenshot: the selected item of the group
 // tree is the one row painted in the highlight colour. Skipped only when no
 // X server can be started; a failing run keeps its folder and names it.
+#include "real_x_fixture.h"
 #include "sample_db.h"
-#include "x_server.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
+#include <QColor>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QThread>
+#include <QString>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <cstdlib>
-#include <functional>
-#include <iostream>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kStepTimeoutMs = 60000;
+using realx::kStepTimeoutMs;
+using realx::WaitFor;
 
-// Every row of a query, each as its column texts joined by '|'.
+// Every row of a statement run on the file, each as its column texts joined
+// by '|' (the fixture's reader opens files read-only; this one also edits
+// the fixture before the program starts).
 std::vector<std::string> Query(const QString& path, const std::string& strSql)
 {
     std::vector<std::string> rows;
@@ -65,128 +57,7 @@ std::vector<std::string> Query(const QString& path, const std::string& strSql)
     return rows;
 }
 
-bool WaitFor(const std::function<bool()>& done, int nTimeoutMs = kStepTimeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > nTimeoutMs)
-            return false;
-        QThread::msleep(100);
-    }
-    return true;
-}
-
-class FavRealXTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        const char* bin = std::getenv("VELMORA_BUILD_BIN");
-        const QString binDir =
-                bin ? QString::fromLocal8Bit(bin) : QCoreApplication::applicationDirPath();
-        m_strProgram = QDir(binDir).filePath(QStringLiteral("velmora"));
-        ASSERT_TRUE(QFile::exists(m_strProgram)) << m_strProgram.toStdString();
-        ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-                << "xdotool is missing (scripts/deps.sh installs it)";
-        QString error;
-        if (!m_x.Start(m_dir.path(), &error))
-            GTEST_SKIP() << "no X server: " << error.toStdString();
-        m_env = QProcessEnvironment::systemEnvironment();
-        m_x.AddTo(m_env);
-        m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        m_env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), Path("config"));
-        QDir().mkpath(Path("runtime"));
-        QFile::setPermissions(Path("runtime"),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Path("runtime"));
-        if (m_env.contains(QStringLiteral("ASAN_OPTIONS")))
-            m_env.insert(QStringLiteral("ASAN_OPTIONS"),
-                         m_env.value(QStringLiteral("ASAN_OPTIONS")) +
-                                 QStringLiteral(":suppressions=" VELMORA_ASAN_SUPP));
-    }
-
-    void TearDown() override
-    {
-        if (m_program.state() != QProcess::NotRunning) {
-            m_program.kill();
-            m_program.waitForFinished(10000);
-        }
-        if (HasFailure())
-            Screenshot("failure.png", 0);
-        if (HasFailure() || qEnvironmentVariableIntValue("VELMORA_KEEP_TEST_DIR") != 0) {
-            m_dir.setAutoRemove(false);
-            std::cerr << "real X test: files kept in " << m_dir.path().toStdString() << "\n";
-        }
-    }
-
-    QString Path(const char* pszName) const { return m_dir.filePath(QString::fromLatin1(pszName)); }
-
-    std::optional<QString> Xdo(const QStringList& args, int nTimeoutMs = kStepTimeoutMs)
-    {
-        QProcess xdo;
-        xdo.setProcessEnvironment(m_env);
-        xdo.start(QStringLiteral("xdotool"), args);
-        if (!xdo.waitForFinished(nTimeoutMs)) {
-            xdo.kill();
-            xdo.waitForFinished(10000);
-            return std::nullopt;
-        }
-        if (xdo.exitStatus() != QProcess::NormalExit || xdo.exitCode() != 0)
-            return std::nullopt;
-        return QString::fromLocal8Bit(xdo.readAllStandardOutput()).trimmed();
-    }
-
-    void Keys(const QStringList& keys)
-    {
-        ASSERT_TRUE(Xdo(QStringList{QStringLiteral("key")} + keys))
-                << keys.join(u' ').toStdString();
-    }
-
-    QStringList Windows(const QString& titlePattern)
-    {
-        const auto out = Xdo({QStringLiteral("search"), QStringLiteral("--all"),
-                              QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                              QString::number(m_program.processId()), QStringLiteral("--name"),
-                              titlePattern},
-                             10000);
-        return out ? out->split(u'\n', Qt::SkipEmptyParts) : QStringList{};
-    }
-
-    bool HasFocus(const QString& window)
-    {
-        const auto focus = Xdo({QStringLiteral("getwindowfocus")}, 10000);
-        return focus && *focus == window;
-    }
-
-    void Screenshot(const char* pszName, uint32_t window)
-    {
-        QString error;
-        if (!m_x.Display().isEmpty() && !m_x.SaveScreenshot(Path(pszName), window, &error))
-            std::cerr << "screenshot " << pszName << ": " << error.toStdString() << "\n";
-    }
-
-    QSize WindowSize(const QString& window)
-    {
-        const auto geometry =
-                Xdo({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
-        QSize size;
-        for (const QString& line : geometry.value_or(QString()).split(u'\n')) {
-            if (line.startsWith(QStringLiteral("WIDTH=")))
-                size.setWidth(line.mid(6).toInt());
-            if (line.startsWith(QStringLiteral("HEIGHT=")))
-                size.setHeight(line.mid(7).toInt());
-        }
-        return size;
-    }
-
-    QTemporaryDir m_dir;
-    XServer m_x;
-    QProcessEnvironment m_env;
-    QString m_strProgram;
-    QProcess m_program;
-};
+using FavRealXTest = RealXTest;
 
 // The middle of the one run of highlight-coloured pixels in column x of a
 // screenshot (a saturated blue: the selected row), or -1.
@@ -219,17 +90,10 @@ TEST_F(FavRealXTest, DragThreeChannelsOntoAGroupAndSave)
             "SELECT * FROM FAVListInfo WHERE FAVGRP_ID <> " + strGroup + " ORDER BY FAVList_ID";
     const auto others = Query(db, strOthers);
 
-    m_program.setProcessEnvironment(m_env);
-    m_program.setProcessChannelMode(QProcess::ForwardedChannels);
-    m_program.start(m_strProgram, {db});
-    ASSERT_TRUE(m_program.waitForStarted(kStepTimeoutMs));
-    QString main;
-    ASSERT_TRUE(WaitFor([&] {
-        main = Windows(QStringLiteral("^fav\\.dat - Zonteq Velmora 1\\.2\\.1$")).value(0);
-        return !main.isEmpty() || m_program.state() != QProcess::Running;
-    }));
+    const QString main = StartOn(db);
     ASSERT_FALSE(main.isEmpty()) << "no main window";
-    const QSize size = WindowSize(main);
+    QSize size;
+    ASSERT_TRUE(WindowSize(main, &size.rwidth(), &size.rheight()));
     ASSERT_GT(size.width(), 900);
     ASSERT_GT(size.height(), 300);
 
@@ -247,8 +111,7 @@ TEST_F(FavRealXTest, DragThreeChannelsOntoAGroupAndSave)
     const int xGroup = size.width() - 30;
     int yGroup = -1;
     ASSERT_TRUE(WaitFor([&] {
-        Screenshot("before_drag.png", main.toUInt());
-        const QImage shot(Path("before_drag.png"));
+        const QImage shot = Grab(main);
         yGroup = shot.isNull() ? -1 : HighlightedRowAt(shot, xGroup);
         return yGroup > 0;
     })) << "no selected group in the tree";
@@ -278,13 +141,7 @@ TEST_F(FavRealXTest, DragThreeChannelsOntoAGroupAndSave)
     Screenshot("saved.png", main.toUInt());
 
     // File > Exit; nothing is unsaved.
-    Keys({QStringLiteral("alt+f")});
-    ASSERT_TRUE(WaitFor([&] {
-        QStringList windows = Windows(QStringLiteral(".*"));
-        windows.removeAll(main);
-        return !windows.isEmpty();
-    })) << "no File menu";
-    Keys({QStringLiteral("x")});
+    ExitFromTheFileMenu(main);
     ASSERT_TRUE(m_program.waitForFinished(kStepTimeoutMs)) << "the program did not end";
     EXPECT_EQ(m_program.exitCode(), 0);
 

@@ -2,6 +2,7 @@
 
 #include "db/db_globals.h"
 #include "db/db_transaction.h"
+#include "db/fav_batch_index.h"
 #include "db/records.h"
 #include "editors/channels/edit_channel_dlg.h"
 #include "editors/common/decimal_text.h"
@@ -591,6 +592,7 @@ bool CVelmoraView::DropOnGroup(int nGroup)
         framework::MessageBoxes::Show(kCanceledText);
         return false;
     }
+    CFavBatchIndex index;
     for (int r = m_pList->GetNextSelectedRow(-1); r >= 0; r = m_pList->GetNextSelectedRow(r)) {
         const int nResult = m_db.AddToFavList(static_cast<uint16_t>(m_pList->GetItemData(r)),
                                               static_cast<uint16_t>(nGroup));
@@ -603,7 +605,8 @@ bool CVelmoraView::DropOnGroup(int nGroup)
             return false;
         }
     }
-    if (txn.Commit() != 0) {
+    if (index.Drop() != 0 || txn.Commit() != 0) {
+        txn.Rollback();
         wait.Restore();
         framework::MessageBoxes::Show(kCanceledText);
         return false;
@@ -633,6 +636,7 @@ void CVelmoraView::DropOnList(CRecordListCtrl* pList)
             framework::MessageBoxes::Show(kCanceledText);
             return;
         }
+        CFavBatchIndex index;
         // Rows join the list only once the entries are committed.
         std::vector<std::pair<QString, int>> added;
         for (int r = m_pList->GetNextSelectedRow(-1); r >= 0; r = m_pList->GetNextSelectedRow(r)) {
@@ -654,7 +658,8 @@ void CVelmoraView::DropOnList(CRecordListCtrl* pList)
                                                          static_cast<uint16_t>(m_nCurFavGroup)));
             }
         }
-        if (txn.Commit() != 0) {
+        if (index.Drop() != 0 || txn.Commit() != 0) {
+            txn.Rollback();
             wait.Restore();
             framework::MessageBoxes::Show(kCanceledText);
             return;

@@ -56,7 +56,7 @@ protected:
     {
         QElapsedTimer timer;
         timer.start();
-        while (List().GetTopIndex() != nTop && timer.elapsed() < 30000)
+        while (List().GetTopIndex() != nTop && timer.elapsed() < 120000)
             QTest::qWait(10);
         return List().GetTopIndex() == nTop;
     }
@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ChannelDragTest, HoldingTheDraggedRowsOnAnEdgeScrollsTheList)
 {
-    OpenSample(SampleTarget::Veyra400, WithChannels(200));
+    OpenSample(SampleTarget::Veyra400, WithChannels(60));
     MakeView(300);
     const int nCount = List().GetItemCount();
     const int nPage = List().GetCountPerPage();

@@ -12,6 +12,7 @@ namespace {
 
 const QString kCanceled = QStringLiteral("Error! Your job is canceled.");
 const QString kAlready = QStringLiteral("You already insert same channel!");
+const std::string kSchema = "SELECT type, name, sql FROM sqlite_master ORDER BY name";
 
 class ChannelDropTest : public FavTest {
 protected:
@@ -70,6 +71,7 @@ TEST_F(ChannelDropTest, ThreeChannelsOntoAGroupHoldingTheSecond)
     ASSERT_NE(nShown, nGroup);
     const std::vector<int> shown = FavIds();
     const std::vector<int> before = ChannelsOf(nGroup);
+    const auto schema = Rows(kSchema);
 
     SelectChannels({chosen[0], chosen[1], chosen[2]});
     DragOntoGroup(chosen[0], nGroup);
@@ -89,6 +91,8 @@ TEST_F(ChannelDropTest, ThreeChannelsOntoAGroupHoldingTheSecond)
                      std::to_string(nGroup) + " AND f.Name IS NOT c.name"),
               0);
     EXPECT_EQ(FavIds(), shown);
+    // The lookup indexes of the batch are gone again.
+    EXPECT_EQ(Rows(kSchema), schema);
     EXPECT_EQ(CFavGrpView::DropHighlight(&Tree()), nullptr);
     EXPECT_EQ(g_bModified, 1);
     EXPECT_FALSE(framework::WaitCursor::IsShown());
@@ -184,6 +188,7 @@ TEST_P(ChannelDropFailureTest, FailedDropIsRolledBackAndReported)
     Sql(FailingTrigger("fail", "BEFORE INSERT ON FAVListInfo WHEN new.CH_ID = " +
                                        std::to_string(chosen[2])));
     const auto before = FavTables();
+    const auto schema = Rows(kSchema);
     const std::vector<int> shown = FavIds();
 
     SelectChannels({chosen[0], chosen[1], chosen[2]});
@@ -194,6 +199,7 @@ TEST_P(ChannelDropFailureTest, FailedDropIsRolledBackAndReported)
 
     EXPECT_EQ(m_ui.BoxTexts(), QStringList{kCanceled});
     EXPECT_EQ(FavTables(), before);
+    EXPECT_EQ(Rows(kSchema), schema);
     EXPECT_EQ(FavIds(), shown);
     EXPECT_TRUE(sqlite3_get_autocommit(g_db)) << "a transaction was left open";
     EXPECT_FALSE(framework::WaitCursor::IsShown());

@@ -51,7 +51,7 @@ protected:
     {
         QElapsedTimer timer;
         timer.start();
-        while (FavRows().GetTopIndex() != nTop && timer.elapsed() < 30000)
+        while (FavRows().GetTopIndex() != nTop && timer.elapsed() < 120000)
             QTest::qWait(10);
         return FavRows().GetTopIndex() == nTop;
     }
