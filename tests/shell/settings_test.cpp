@@ -114,13 +114,13 @@ TEST_F(ShellTest, CommandsWithoutHandlersAreDisabledAndRenumberStaysEnabled)
 {
     Start();
     Frame()->UpdateCommandUI();
-    for (int id : {ID_DEVICE_FTP, ID_FTP_SETTING, ID_SERIAL_SETTING, ID_FORMAT_IMPORT_SATCODX,
-                   ID_FORMAT_EXPORT, ID_LANGUAGE_ENGLISH, ID_DB_UPLOAD, ID_DB_DOWNLOAD,
-                   ID_EDIT_UNDO, ID_EDIT_COPY})
+    for (int id : {ID_DEVICE_FTP, ID_FTP_SETTING, ID_FORMAT_IMPORT_SATCODX, ID_FORMAT_EXPORT,
+                   ID_LANGUAGE_ENGLISH, ID_EDIT_UNDO, ID_EDIT_COPY})
         EXPECT_FALSE(Frame()->CommandAction(id)->isEnabled()) << id;
     EXPECT_TRUE(Frame()->CommandAction(ID_LANGUAGE_ENGLISH)->isChecked());
     for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS,
-                   ID_APP_EXIT, ID_APP_ABOUT, ID_TARGET_CORVID200, ID_DEVICE_SERIAL, ID_RENUMBER})
+                   ID_APP_EXIT, ID_APP_ABOUT, ID_TARGET_CORVID200, ID_DEVICE_SERIAL, ID_RENUMBER,
+                   ID_DB_UPLOAD, ID_DB_DOWNLOAD, ID_SERIAL_SETTING})
         EXPECT_TRUE(Frame()->CommandAction(id)->isEnabled()) << id;
 
     // Renumber stays enabled whichever view is active, and does nothing
