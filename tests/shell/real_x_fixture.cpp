@@ -23,8 +23,8 @@ Rows Query(const QString& path, const char* pszSql)
     if (!QFileInfo::exists(path))
         return rows;
     sqlite3* pDb = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &pDb, SQLITE_OPEN_READONLY, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &pDb, SQLITE_OPEN_READWRITE,
+                        nullptr) != SQLITE_OK) {
         sqlite3_close(pDb);
         ADD_FAILURE() << "cannot open " << path.toStdString();
         return rows;

@@ -28,7 +28,8 @@ constexpr int kStepTimeoutMs = 60000;
 
 using Rows = std::vector<std::string>;
 
-// Every row of a query, each as its column texts joined by '|'.
+// Every row of a query, each as its column texts joined by '|'. Tests also
+// prepare their files with it before the program starts, so it may write.
 Rows Query(const QString& path, const char* pszSql);
 // The single number a query gives; -1 when it gives anything else or the
 // file does not exist (yet).
