@@ -6,6 +6,7 @@
 #include "editors/channels/edit_nit_dlg.h"
 #include "editors/channels/edit_sat_dlg.h"
 #include "editors/common/decimal_text.h"
+#include "editors/common/list_drag.h"
 #include "editors/common/record_list_ctrl.h"
 #include "framework/document.h"
 #include "framework/message_boxes.h"
@@ -32,9 +33,6 @@ const QString kDeleteQuestion = QStringLiteral("Do you want to delete this item 
 const QString kDeleteFailed = QStringLiteral("Delete process is failed");
 const QString kCanceledText = QStringLiteral("Error! Your job is canceled.");
 const QString kNoSatelliteText = QStringLiteral("Select the satellite in the list first.");
-
-// The drag image's hot spot: the pointer sits this far inside its corner.
-const QPoint kHotSpot(8, 8);
 
 // Gives a row the focus (the current row) without touching the selection.
 void SetFocusedRow(CRecordListCtrl& list, int nRow)
@@ -487,7 +485,7 @@ void CNITView::BeginDrag(int nRow, const QPoint& ptGlobal)
     const QRect rcRow = m_pSatList->GetRowRect(nRow) & m_pSatList->viewport()->rect();
     m_pDragImage->setPixmap(m_pSatList->viewport()->grab(rcRow));
     m_pDragImage->resize(rcRow.size());
-    m_pDragImage->move(ptGlobal - kHotSpot);
+    m_pDragImage->move(ptGlobal - list_drag::kHotSpot);
     m_pDragImage->show();
 
     m_bDragging = true;
@@ -516,7 +514,7 @@ void CNITView::mouseReleaseEvent(QMouseEvent* pEvent)
 
 void CNITView::DragMove(const QPoint& ptGlobal)
 {
-    m_pDragImage->move(ptGlobal - kHotSpot);
+    m_pDragImage->move(ptGlobal - list_drag::kHotSpot);
     QWidget* w = WindowAt(ptGlobal);
     CRecordListCtrl* pList = ListOf(w);
     QWidget* pTarget = pList ? pList : w;

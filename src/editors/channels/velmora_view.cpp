@@ -6,6 +6,7 @@
 #include "db/records.h"
 #include "editors/channels/edit_channel_dlg.h"
 #include "editors/common/decimal_text.h"
+#include "editors/common/list_drag.h"
 #include "editors/common/list_sorter.h"
 #include "editors/common/record_list_ctrl.h"
 #include "editors/common/sort_header_view.h"
@@ -325,26 +326,6 @@ void CVelmoraView::SetSortArrow(int nColumn, bool bAscending)
 
 namespace {
 
-// The widget under a screen point. Where the platform cannot tell (the
-// offscreen platform), the visible top-level windows are searched by their
-// geometry; windows that take no input (drag images) are skipped.
-QWidget* WindowFromPoint(const QPoint& ptGlobal)
-{
-    if (QWidget* pWidget = QApplication::widgetAt(ptGlobal))
-        return pWidget;
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-        QWidget* pWindow = *it;
-        if (!pWindow->isVisible() || (pWindow->windowFlags() & Qt::WindowTransparentForInput) ||
-            pWindow->testAttribute(Qt::WA_TransparentForMouseEvents) ||
-            !pWindow->geometry().contains(ptGlobal))
-            continue;
-        QWidget* pChild = pWindow->childAt(pWindow->mapFromGlobal(ptGlobal));
-        return pChild ? pChild : pWindow;
-    }
-    return nullptr;
-}
-
 // The view whose viewport (or which) is the window under the pointer.
 QWidget* OwnerOf(QWidget* pWnd)
 {
@@ -456,17 +437,7 @@ void CVelmoraView::BeginDrag(int nRow, const QPoint& ptGlobal)
     m_nDragIndex = nRow;
     QPoint ptTopLeft;
     const QPixmap image = m_pList->CreateMultiDragImage(&ptTopLeft);
-    m_pDragImage = std::make_unique<QLabel>(nullptr, Qt::ToolTip | Qt::FramelessWindowHint |
-                                                             Qt::WindowTransparentForInput);
-    m_pDragImage->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_pDragImage->setAttribute(Qt::WA_ShowWithoutActivating);
-    if (!image.isNull()) {
-        m_pDragImage->setPixmap(image);
-        m_pDragImage->resize(image.size());
-    }
-    m_pDragImage->move(ptGlobal - QPoint(8, 8));
-    if (!image.isNull())
-        m_pDragImage->show();
+    m_pDragImage = list_drag::MakeImageWindow(image, ptGlobal);
     m_bDragging = true;
     m_hDropItem = nullptr;
     m_nDropIndex = -1;
@@ -495,10 +466,10 @@ void CVelmoraView::DragMove(const QPoint& ptGlobal)
 {
     const bool bImageShown = m_pDragImage && m_pDragImage->isVisible();
     if (m_pDragImage) {
-        m_pDragImage->move(ptGlobal - QPoint(8, 8));
+        m_pDragImage->move(ptGlobal - list_drag::kHotSpot);
         m_pDragImage->hide();
     }
-    QWidget* pWnd = WindowFromPoint(ptGlobal);
+    QWidget* pWnd = list_drag::WindowFromPoint(ptGlobal);
     if (pWnd != m_pDropWnd) {
         if (m_hDropItem) {
             SetTreeDropHighlight(qobject_cast<QTreeWidget*>(OwnerOf(m_pDropWnd)), nullptr);

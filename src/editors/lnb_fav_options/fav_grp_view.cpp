@@ -3,7 +3,7 @@
 #include "db/db_globals.h"
 #include "db/db_transaction.h"
 #include "db/records.h"
-#include "editors/lnb_fav_options/fav_drag.h"
+#include "editors/common/list_drag.h"
 #include "framework/document.h"
 #include "framework/message_boxes.h"
 #include "framework/popup_menu.h"
@@ -494,7 +494,7 @@ void CFavGrpView::BeginDrag(QTreeWidgetItem* pItem, const QPoint& ptGlobal)
     QPixmap image(rect.size());
     image.fill(Qt::transparent);
     m_pTree->viewport()->render(&image, QPoint(), QRegion(rect), QWidget::DrawChildren);
-    m_pDragImage = fav_drag::MakeImageWindow(image, ptGlobal);
+    m_pDragImage = list_drag::MakeImageWindow(image, ptGlobal);
     m_bDragging = true;
     m_pDropItem = nullptr;
     m_pDropWnd = m_pTree->viewport();
@@ -520,10 +520,10 @@ void CFavGrpView::mouseReleaseEvent(QMouseEvent* pEvent)
 void CFavGrpView::DragMove(const QPoint& ptGlobal)
 {
     if (m_pDragImage) {
-        m_pDragImage->move(ptGlobal - fav_drag::kHotSpot);
+        m_pDragImage->move(ptGlobal - list_drag::kHotSpot);
         m_pDragImage->hide();
     }
-    QWidget* pWnd = fav_drag::WindowFromPoint(ptGlobal);
+    QWidget* pWnd = list_drag::WindowFromPoint(ptGlobal);
     if (pWnd != m_pDropWnd && m_pDropItem) {
         SetDropHighlight(m_pTree, nullptr);
         m_pDropItem = nullptr;

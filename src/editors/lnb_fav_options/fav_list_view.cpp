@@ -2,8 +2,8 @@
 
 #include "db/db_globals.h"
 #include "db/db_transaction.h"
+#include "editors/common/list_drag.h"
 #include "editors/common/record_list_ctrl.h"
-#include "editors/lnb_fav_options/fav_drag.h"
 #include "framework/message_boxes.h"
 #include "framework/popup_menu.h"
 #include "framework/wait_cursor.h"
@@ -246,7 +246,7 @@ void CFavListView::BeginDrag(int nRow, const QPoint& ptGlobal)
     image.fill(Qt::transparent);
     if (!rect.isEmpty())
         m_pList->viewport()->render(&image, QPoint(), QRegion(rect), QWidget::DrawChildren);
-    m_pDragImage = fav_drag::MakeImageWindow(image, ptGlobal);
+    m_pDragImage = list_drag::MakeImageWindow(image, ptGlobal);
     m_nDropIndex = -1;
     m_pDropWnd = m_pList->viewport();
     m_ptDrop = m_pDropWnd->mapFromGlobal(ptGlobal);
@@ -282,10 +282,10 @@ void CFavListView::SetTimer(int nId, bool bRun)
 void CFavListView::DragMove(const QPoint& ptGlobal)
 {
     if (m_pDragImage) {
-        m_pDragImage->move(ptGlobal - fav_drag::kHotSpot);
+        m_pDragImage->move(ptGlobal - list_drag::kHotSpot);
         m_pDragImage->hide();
     }
-    QWidget* pWnd = fav_drag::WindowFromPoint(ptGlobal);
+    QWidget* pWnd = list_drag::WindowFromPoint(ptGlobal);
     if (pWnd != m_pDropWnd)
         m_nDropIndex = -1;
     m_pDropWnd = pWnd;

@@ -1,6 +1,6 @@
 #pragma once
-// What the favourite views' drags share: the window under the pointer and
-// the image window that follows it.
+// What the list views' drags share: the window under the pointer and the
+// image window that follows it.
 
 #include <QPixmap>
 #include <QPoint>
@@ -10,7 +10,7 @@
 class QLabel;
 class QWidget;
 
-namespace fav_drag {
+namespace list_drag {
 
 // The widget under a screen point. Where the platform cannot tell (the
 // offscreen platform), the visible top-level windows are searched by their
@@ -23,4 +23,4 @@ std::unique_ptr<QLabel> MakeImageWindow(const QPixmap& image, const QPoint& ptGl
 // The point of the image window that sits under the pointer.
 inline constexpr QPoint kHotSpot{8, 8};
 
-}  // namespace fav_drag
+}  // namespace list_drag

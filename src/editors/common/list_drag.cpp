@@ -1,9 +1,9 @@
-#include "editors/lnb_fav_options/fav_drag.h"
+#include "editors/common/list_drag.h"
 
 #include <QApplication>
 #include <QLabel>
 
-namespace fav_drag {
+namespace list_drag {
 
 QWidget* WindowFromPoint(const QPoint& ptGlobal)
 {
@@ -36,4 +36,4 @@ std::unique_ptr<QLabel> MakeImageWindow(const QPixmap& image, const QPoint& ptGl
     return pWindow;
 }
 
-}  // namespace fav_drag
+}  // namespace list_drag
