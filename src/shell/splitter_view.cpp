@@ -1,6 +1,7 @@
 #include "shell/splitter_view.h"
 
 #include "editors/channels/velmora_view.h"
+#include "editors/common/remembered_widths.h"
 #include "editors/lnb_fav_options/fav_grp_view.h"
 #include "editors/lnb_fav_options/fav_list_view.h"
 #include "framework/document.h"
@@ -8,6 +9,8 @@
 
 #include <QResizeEvent>
 #include <QSplitter>
+
+#include <algorithm>
 
 CSplitterView::CSplitterView(framework::Document* pDocument, QWidget* parent)
     : View(pDocument, parent)
@@ -23,10 +26,12 @@ CSplitterView::CSplitterView(framework::Document* pDocument, QWidget* parent)
     m_panes[2] = new CFavGrpView(pDocument, m_wndSplitter);
     for (framework::View* pane : m_panes)
         m_wndSplitter->addWidget(pane);
-    m_wndSplitter->setStretchFactor(0, 0);
+    // A wider window widens the channel list.
+    m_wndSplitter->setStretchFactor(0, 1);
     m_wndSplitter->setStretchFactor(1, 0);
-    m_wndSplitter->setStretchFactor(2, 1);
+    m_wndSplitter->setStretchFactor(2, 0);
     m_wndSplitter->setSizes({650, 120, 200});
+    connect(m_wndSplitter, &QSplitter::splitterMoved, this, [this] { StorePaneWidths(); });
 
     ReloadPanes();
 
@@ -36,6 +41,7 @@ CSplitterView::CSplitterView(framework::Document* pDocument, QWidget* parent)
 
 CSplitterView::~CSplitterView()
 {
+    StorePaneWidths();
     // The panes go first, while this view is still whole.
     for (framework::View*& pane : m_panes) {
         delete pane;
@@ -60,4 +66,34 @@ void CSplitterView::resizeEvent(QResizeEvent* event)
     View::resizeEvent(event);
     const QSize size = event->size();
     m_wndSplitter->setGeometry(-2, -2, size.width() + 4, size.height() + 4);
+    if (!m_bLaidOut && size.width() > 0)
+        LayOutPanes(size.width() + 4);
+}
+
+void CSplitterView::LayOutPanes(int nWidth)
+{
+    // First layout 650 / 120 / rest; with stored widths the favourite panes
+    // get theirs and the channel list the rest. Widths that leave the
+    // channel list too little room are not used.
+    constexpr int kMinChannelList = 100;
+    const int nSpace = nWidth - 2 * m_wndSplitter->handleWidth();
+    int nFavList = 120;
+    int nFavGroups = nSpace - 650 - nFavList;
+    const QList<int> stored = editors::StoredWidths(kPaneWidthsEntry, 3);
+    if (!stored.isEmpty() && nSpace - stored[1] - stored[2] >= kMinChannelList) {
+        nFavList = stored[1];
+        nFavGroups = stored[2];
+    }
+    if (nFavGroups < 1) {
+        // A narrow window: the first layout as far as it goes.
+        nFavGroups = 1;
+    }
+    m_wndSplitter->setSizes({std::max(nSpace - nFavList - nFavGroups, 1), nFavList, nFavGroups});
+    m_bLaidOut = true;
+}
+
+void CSplitterView::StorePaneWidths()
+{
+    if (m_bLaidOut)
+        editors::StoreWidths(kPaneWidthsEntry, m_wndSplitter->sizes());
 }

@@ -8,6 +8,7 @@
 #include "editors/common/decimal_text.h"
 #include "editors/common/list_drag.h"
 #include "editors/common/record_list_ctrl.h"
+#include "editors/common/remembered_widths.h"
 #include "framework/document.h"
 #include "framework/message_boxes.h"
 #include "framework/popup_menu.h"
@@ -113,6 +114,8 @@ void CNITView::OnInitialUpdate()
     if (m_bFirstInit) {
         m_pSatList->InsertColumnSet(CRecordListCtrl::kColumnSetSatellites);
         m_pTpList->InsertColumnSet(CRecordListCtrl::kColumnSetTps);
+        editors::RememberColumnWidths(m_pSatList->header(), QStringLiteral("SatelliteColumns"));
+        editors::RememberColumnWidths(m_pTpList->header(), QStringLiteral("TpColumns"));
         m_bFirstInit = false;
         Layout();
     }

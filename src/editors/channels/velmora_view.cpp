@@ -9,6 +9,7 @@
 #include "editors/common/list_drag.h"
 #include "editors/common/list_sorter.h"
 #include "editors/common/record_list_ctrl.h"
+#include "editors/common/remembered_widths.h"
 #include "editors/common/sort_header_view.h"
 #include "framework/document.h"
 #include "framework/message_boxes.h"
@@ -74,6 +75,7 @@ void CVelmoraView::OnInitialUpdate()
     m_pList->DeleteAllItems();
     if (m_bFirstInit) {
         m_pList->InsertColumnSet(CRecordListCtrl::kColumnSetChannels);
+        editors::RememberColumnWidths(m_pList->header(), QStringLiteral("ChannelColumns"));
         m_bFirstInit = false;
     }
     if (g_db)
