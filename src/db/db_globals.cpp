@@ -17,6 +17,17 @@ const TargetInfo& SetActiveTarget(int nTarget)
     return info;
 }
 
+int TargetOfRevision(const char* pszRevision)
+{
+    for (const TargetInfo& info : kTargets) {
+        if (info.nTarget != kTargetNone && pszRevision != nullptr &&
+            std::strcmp(pszRevision, info.pszRevision) == 0) {
+            return info.nTarget;
+        }
+    }
+    return kTargetNone;
+}
+
 int ChannelSdtForRevision(const char* pszRevision)
 {
     for (const TargetInfo& info : kTargets) {

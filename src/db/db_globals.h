@@ -70,6 +70,9 @@ constexpr int kStartChannelSdt = kStartTarget.nChannelColumns == 20 ? 1 : 0;
 // Makes a target active: g_nTarget and g_pszExpectedRevision from its row
 // (kTargetNone's for an unknown value). Returns the row.
 const TargetInfo& SetActiveTarget(int nTarget);
+// The target that expects a stored revision text; kTargetNone when no
+// target does.
+int TargetOfRevision(const char* pszRevision);
 // The channel variant of a file whose revision was accepted: 0 exactly when
 // the expected revision is that of a target without SDT_ID, otherwise 1.
 int ChannelSdtForRevision(const char* pszRevision);

@@ -1,6 +1,7 @@
 #include "shell/velmora_doc.h"
 
 #include "db/db_globals.h"
+#include "db/file_revision.h"
 #include "db/working_copy.h"
 #include "framework/frame.h"
 #include "framework/message_boxes.h"
@@ -73,6 +74,21 @@ void ShowOpenError(const DbFileError& error, const QString& strFailure)
         break;
     }
     MessageBoxes::Show(text);
+}
+
+// The menu command that makes a target active.
+int TargetCommand(int nTarget)
+{
+    switch (nTarget) {
+    case kTargetCorvid200:
+        return ID_TARGET_CORVID200;
+    case kTargetVeyra300:
+        return ID_TARGET_VEYRA300;
+    case kTargetVeyra400:
+        return ID_TARGET_VEYRA400;
+    default:
+        return 0;
+    }
 }
 
 bool SamePath(const QString& a, const QString& b)
@@ -155,7 +171,7 @@ bool CVelmoraDoc::OnOpenDocument(const QString& path)
     if (!OpenWorkingCopy(path, kOpenFailed))
         return false;
 
-    if (m_db.ReadSchemaRevision() == 0) {
+    if (m_db.ReadSchemaRevision() == 0 || OfferTargetOf(path)) {
         g_bChannelSdt = ChannelSdtForRevision(g_pszExpectedRevision);
         return true;
     }
@@ -177,6 +193,33 @@ bool CVelmoraDoc::OnOpenDocument(const QString& path)
     // Every view shows what is open now, not what it showed before.
     if (framework::Frame* frame = framework::GetMainFrame())
         frame->InitialUpdateFrame();
+    return false;
+}
+
+bool CVelmoraDoc::OfferTargetOf(const QString& path)
+{
+    // The file the working copy was just made from tells which receiver it
+    // belongs to.
+    std::string strStored;
+    if (ReadFileRevision(Native(path), &strStored) != FileRevision::Found)
+        return false;
+    const int nTarget = TargetOfRevision(strStored.c_str());
+    if (nTarget == kTargetNone || nTarget == g_nTarget)
+        return false;
+    const QString strName = QString::fromLatin1(TargetInfoOf(nTarget).pszName);
+    const QString text =
+            QStringLiteral("This DB file belongs to %1 (%2), but the active target is %3.\n"
+                           "Switch the active target to %1 and open the file?")
+                    .arg(strName, QString::fromLatin1(strStored.c_str()),
+                         QString::fromLatin1(TargetInfoOf(g_nTarget).pszName));
+    if (MessageBoxes::Show(text, MbButtons::YesNo, MbIcon::Question) != IDYES)
+        return false;
+    const int nPreviousCmd = m_nTargetCmd;
+    OnSetTarget(TargetCommand(nTarget));
+    if (m_db.ReadSchemaRevision() == 0)
+        return true;
+    // The working copy says otherwise after all: the target stays as it was.
+    OnSetTarget(nPreviousCmd);
     return false;
 }
 

@@ -64,6 +64,10 @@ private:
     // user when that fails (the open database then stays as it was).
     bool OpenWorkingCopy(const QString& path, const QString& strFailure);
     void CloseDatabase();
+    // When the open working copy holds the revision of another target: asks
+    // whether to make that target active. True when it is now active and
+    // the working copy is accepted.
+    bool OfferTargetOf(const QString& path);
     // Saves the open database over strTarget; tells the user when it fails.
     bool SaveTo(const QString& strTarget);
 };

@@ -30,6 +30,14 @@ namespace {
 const QString kSavePrompt = QStringLiteral("Do you want to save the changed DB contents?");
 const QString kWrongRevision400 = QStringLiteral("Invalid DB Version file. It must use $Revision: "
                                                  "1.10 $. Confirm the Target Check, please.");
+// The offer to switch to the file's own target, answered No in the tests of
+// the refusal.
+const QString kOffer300 = QStringLiteral(
+        "This DB file belongs to Veyra300 ($Revision: 1.7 $), but the active target is "
+        "Veyra400.\nSwitch the active target to Veyra300 and open the file?");
+const QString kOffer200 = QStringLiteral(
+        "This DB file belongs to Corvid200 ($Revision: 1.4 $), but the active target is "
+        "Veyra400.\nSwitch the active target to Corvid200 and open the file?");
 
 QStringList NoTemporaryFiles(const QString& dir)
 {
@@ -108,10 +116,11 @@ TEST_F(ShellTest, WrongRevisionReopensThePreviousFileFromAFreshCopy)
     EditChannelName(1, "UNSAVED");
 
     m_ui.AnswerBox(IDNO);  // do not save
+    m_ui.AnswerBox(IDNO);  // keep the target
     m_ui.AnswerFileDialog(b);
     Frame()->RouteCommand(ID_FILE_OPEN);
 
-    EXPECT_EQ(m_ui.BoxTexts(), (QStringList{kSavePrompt, kWrongRevision400}));
+    EXPECT_EQ(m_ui.BoxTexts(), (QStringList{kSavePrompt, kOffer300, kWrongRevision400}));
     ASSERT_NE(g_db, nullptr);
     EXPECT_EQ(Doc()->m_strFilePath, a);
     EXPECT_EQ(Doc()->m_strWorkPath, a + QStringLiteral(".bak"));
@@ -130,8 +139,9 @@ TEST_F(ShellTest, WrongRevisionWithNoPreviousFileLeavesNoDatabase)
 {
     const QString b = MakeDb("b.dat", SampleTarget::Corvid200);
     Start();
+    m_ui.AnswerBox(IDNO);
     EXPECT_EQ(App()->OpenDocumentFile(b), nullptr);
-    EXPECT_EQ(m_ui.BoxTexts(), QStringList{kWrongRevision400});
+    EXPECT_EQ(m_ui.BoxTexts(), (QStringList{kOffer200, kWrongRevision400}));
     EXPECT_EQ(g_db, nullptr);
     EXPECT_EQ(Frame()->DisplayedTitle(), QStringLiteral("Untitled - Zonteq Velmora 1.2.1"));
     // A following File New has nothing to close twice.
@@ -145,11 +155,12 @@ TEST_F(ShellTest, PreviousFileThatCannotBeReopenedLeavesNoDatabase)
     const QString b = MakeDb("b.dat", SampleTarget::Veyra300);
     Start({a});
     ASSERT_TRUE(QFile::remove(a));
+    m_ui.AnswerBox(IDNO);
     EXPECT_EQ(App()->OpenDocumentFile(b), nullptr);
     // The system's reason goes on a second line.
     EXPECT_EQ(m_ui.BoxTexts(),
               (QStringList{
-                      kWrongRevision400,
+                      kOffer300, kWrongRevision400,
                       QStringLiteral("File open failed reading DB\nNo such file or directory")}));
     EXPECT_EQ(g_db, nullptr);
     EXPECT_TRUE(Doc()->m_strFilePath.isEmpty());
@@ -173,8 +184,9 @@ TEST_F(ShellTest, RefusedRevisionReloadsEveryViewFromWhatIsOpen)
     ASSERT_EQ(ListedRows(Frame()), 15);
 
     m_ui.AnswerBox(IDNO);
+    m_ui.AnswerBox(IDNO);
     EXPECT_EQ(App()->OpenDocumentFile(b), nullptr);
-    EXPECT_EQ(m_ui.BoxTexts(), (QStringList{kSavePrompt, kWrongRevision400}));
+    EXPECT_EQ(m_ui.BoxTexts(), (QStringList{kSavePrompt, kOffer300, kWrongRevision400}));
     // A from a fresh copy, and the list shows it.
     EXPECT_EQ(ListedRows(Frame()), 20);
 }
@@ -523,8 +535,9 @@ TEST_F(ShellTest, CommandLineFileIsOpenedOrEndsTheProgram)
 
     const QString b = MakeDb("b.dat", SampleTarget::Veyra300);
     CVelmoraApp app;
+    m_ui.AnswerBox(IDNO);
     EXPECT_FALSE(app.InitInstance({b}, false));
-    EXPECT_EQ(m_ui.BoxTexts(), QStringList{kWrongRevision400});
+    EXPECT_EQ(m_ui.BoxTexts(), (QStringList{kOffer300, kWrongRevision400}));
     EXPECT_EQ(app.GetMainFrame(), nullptr);
 }
 
