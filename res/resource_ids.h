@@ -121,6 +121,15 @@ constexpr int IDC_EDITCH_SCRAMBLED = 1034;   // "Scrambled(S)"
 constexpr int IDC_EDITCH_CH_NO = 1035;       // "CH No :", display only
 constexpr int IDC_EDITCH_PMT_PID = 1036;     // "PMT-Pid :"
 
+// Set Flags dialog of the channel list's pop-up menu: the flags and the type
+// of every selected channel at once. Ids of our own; nothing stores them.
+constexpr int ID_SET_FLAGS = 32900;           // "Set flags..."
+constexpr int IDD_SET_FLAGS = 300;            // "Set Flags"
+constexpr int IDC_SETFLAGS_LOCKED = 1300;     // "Locked(L)", three states
+constexpr int IDC_SETFLAGS_SCRAMBLED = 1301;  // "Scrambled(S)", three states
+constexpr int IDC_SETFLAGS_HIDE = 1302;       // "Hide(H)", three states
+constexpr int IDC_SETFLAGS_TYPE = 1303;       // "Type :" as they are / TV / Radio
+
 // Select NIT dialog.
 constexpr int IDD_SELECT_NIT = 170;              // "Select NIT"
 constexpr int IDC_SELNIT_TP_LIST = 1039;         // "TP List"

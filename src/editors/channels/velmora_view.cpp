@@ -5,6 +5,7 @@
 #include "db/fav_batch_index.h"
 #include "db/records.h"
 #include "editors/channels/edit_channel_dlg.h"
+#include "editors/channels/set_flags_dlg.h"
 #include "editors/common/decimal_text.h"
 #include "editors/common/list_drag.h"
 #include "editors/common/list_sorter.h"
@@ -36,6 +37,9 @@ constexpr int kLastValidNumber = 19999;
 
 const QString kCanceledText = QStringLiteral("Error! Your job is canceled.");
 
+// cas_type the editors write for a scrambled channel.
+constexpr int kScrambledCasType = 65535;
+
 }  // namespace
 
 CVelmoraView::CVelmoraView(framework::Document* pDocument, QWidget* pParent)
@@ -55,6 +59,7 @@ CVelmoraView::CVelmoraView(framework::Document* pDocument, QWidget* pParent)
     MapCommand(ID_EDIT_EDIT, [this] { OnEdit(); });
     MapCommand(ID_EDIT_DELETE, [this] { OnDelete(); });
     MapCommand(ID_RENUMBER, [this] { OnRenumber(); });
+    MapCommand(ID_SET_FLAGS, [this] { OnSetFlags(); });
 
     m_timerUp.setInterval(kScrollPeriodMs);
     m_timerDown.setInterval(kScrollPeriodMs);
@@ -266,6 +271,77 @@ void CVelmoraView::OnRenumber()
     g_bModified = 1;
 }
 
+void CVelmoraView::OnSetFlags()
+{
+    if (!g_db)
+        return;
+    std::vector<int> rows;
+    for (int r = m_pList->GetNextSelectedRow(-1); r >= 0; r = m_pList->GetNextSelectedRow(r))
+        rows.push_back(r);
+    if (rows.empty())
+        return;
+
+    // The selected channels as the file holds them, read in one query.
+    ChannelRecord* pRecords = nullptr;
+    const int nRecords = m_db.ListChannels(&pRecords);
+    std::unordered_map<int, ChannelRecord> byId;
+    for (int i = 0; i < nRecords; ++i)
+        byId.emplace(pRecords[i].ch_id, pRecords[i]);
+    delete[] pRecords;
+    std::vector<ChannelRecord> selected;
+    selected.reserve(rows.size());
+    CSetFlagsDlg::Counts counts;
+    for (int nRow : rows) {
+        const auto it = byId.find(m_pList->GetItemData(nRow));
+        if (it == byId.end()) {
+            framework::MessageBoxes::Show(kCanceledText);
+            return;
+        }
+        const ChannelRecord& rec = it->second;
+        ++counts.nChannels;
+        counts.nLocked += rec.lock != 0;
+        counts.nScrambled += rec.cas_type != 0;
+        counts.nHidden += rec.hide != 0;
+        counts.nRadio += rec.media_mode != 0;
+        selected.push_back(rec);
+    }
+
+    CSetFlagsDlg dlg(this, counts);
+    if (framework::RunModal(dlg) != IDOK)
+        return;
+    const CSetFlagsDlg::Change change = dlg.Result();
+    if (change.IsEmpty())
+        return;
+
+    // One transaction: all the channels change, or none does.
+    framework::WaitCursor wait;
+    for (ChannelRecord& rec : selected) {
+        if (change.nLock >= 0)
+            rec.lock = change.nLock;
+        if (change.nScrambled >= 0)
+            rec.cas_type = change.nScrambled ? kScrambledCasType : 0;
+        if (change.nHide >= 0)
+            rec.hide = change.nHide;
+        if (change.nMediaMode >= 0)
+            rec.media_mode = change.nMediaMode;
+    }
+    CDbTransaction txn;
+    bool bOk = txn.Result() == 0;
+    for (size_t i = 0; bOk && i < selected.size(); ++i)
+        bOk = m_db.UpdateChannel(static_cast<uint16_t>(selected[i].ch_id), selected[i]) >= 0;
+    if (!bOk || txn.Commit() < 0) {
+        txn.Rollback();
+        wait.Restore();
+        framework::MessageBoxes::Show(kCanceledText);
+        return;
+    }
+    for (size_t i = 0; i < rows.size(); ++i)
+        m_pList->SetChannelRowTexts(rows[i], selected[i]);
+    g_bModified = 1;
+    if (framework::Document* pDoc = GetDocument())
+        pDoc->UpdateAllViews(this, 0);
+}
+
 // ------------------------------------------------------------ context menu
 
 void CVelmoraView::OnContextMenu(const QPoint& ptGlobal)
@@ -276,12 +352,16 @@ void CVelmoraView::OnContextMenu(const QPoint& ptGlobal)
     menu.AddItem(ID_EDIT_DELETE, QStringLiteral("Delete\tDel"));
     menu.AddSeparator();
     menu.AddItem(ID_RENUMBER, QStringLiteral("Renumber"));
+    menu.AddSeparator();
+    menu.AddItem(ID_SET_FLAGS, QStringLiteral("Set flags..."));
     if (!g_db) {
         menu.EnableItem(ID_EDIT_EDIT, false);
         menu.EnableItem(ID_EDIT_DELETE, false);
         menu.EnableItem(ID_EDIT_ADD, false);
         menu.EnableItem(ID_RENUMBER, false);
     }
+    if (!g_db || m_pList->GetSelectedCount() == 0)
+        menu.EnableItem(ID_SET_FLAGS, false);
     menu.Track(ptGlobal, this);
 }
 

@@ -53,6 +53,9 @@ public:
     void OnAdd();
     void OnDelete();
     void OnRenumber();
+    // Sets or clears Locked, Scrambled, Hide and the type TV/Radio of every
+    // selected channel (the Set Flags dialog), in one transaction.
+    void OnSetFlags();
 
     // Drag and drop of channel rows: onto a favourite group of the group
     // tree, onto the favourite list (the group m_nCurFavGroup), or within
