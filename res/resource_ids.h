@@ -73,6 +73,20 @@ constexpr int ID_DEVICE_SERIAL = 32803;
 constexpr int ID_DEVICE_USB = 32804;
 constexpr int ID_DEVICE_FTP = 32805;
 
+// Tools menu, "Character Set of Names": the set names are shown and typed in
+// (framework::NamesCodec, in its order), and "Detect UTF-8". Ids of our own;
+// the profile keeps the set by its name, not by these numbers.
+constexpr int ID_CHARSET_LATIN1 = 32910;
+constexpr int ID_CHARSET_WINDOWS1252 = 32911;
+constexpr int ID_CHARSET_UTF8 = 32912;
+constexpr int ID_CHARSET_ISO8859_2 = 32913;
+constexpr int ID_CHARSET_ISO8859_5 = 32914;
+constexpr int ID_CHARSET_ISO8859_7 = 32915;
+constexpr int ID_CHARSET_ISO8859_9 = 32916;
+constexpr int ID_CHARSET_WINDOWS1250 = 32917;
+constexpr int ID_CHARSET_WINDOWS1251 = 32918;
+constexpr int ID_CHARSET_DETECT = 32919;
+
 // Format and Language menus: items without handlers, always disabled. Their
 // numbers are never stored anywhere.
 constexpr int ID_FORMAT_IMPORT_SATCODX = 32800;

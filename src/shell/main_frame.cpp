@@ -1,19 +1,28 @@
 #include "shell/main_frame.h"
 
+#include "db/channel_db.h"
+#include "db/db_globals.h"
+#include "db/records.h"
 #include "editors/channels/nit_view.h"
 #include "editors/lnb_fav_options/lnb_view.h"
 #include "framework/document.h"
 #include "framework/message_boxes.h"
+#include "framework/names_codec.h"
 #include "res/resource_ids.h"
 #include "shell/artwork.h"
 #include "shell/menu_bar.h"
 #include "shell/splitter_view.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QToolBar>
+
+#include <cstring>
+#include <iterator>
+#include <utility>
 
 CMainFrame::CMainFrame(framework::Document* pDocument) : Frame(pDocument)
 {
@@ -64,6 +73,36 @@ bool CMainFrame::OnCreate()
     AddCommand(VELMORA_ID(ID_SERIAL_SETTING), QStringLiteral("&Serial Setting"), {},
                QStringLiteral("Set Serial Port for DB Transfer\nSerial"));
     AddCommand(VELMORA_ID(ID_FTP_SETTING), QStringLiteral("FTP Setting"));
+
+    // The character sets of names, in the order of framework::NameCharset.
+    const std::pair<int, const char*> charsets[] = {
+            {ID_CHARSET_LATIN1, "ID_CHARSET_LATIN1"},
+            {ID_CHARSET_WINDOWS1252, "ID_CHARSET_WINDOWS1252"},
+            {ID_CHARSET_UTF8, "ID_CHARSET_UTF8"},
+            {ID_CHARSET_ISO8859_2, "ID_CHARSET_ISO8859_2"},
+            {ID_CHARSET_ISO8859_5, "ID_CHARSET_ISO8859_5"},
+            {ID_CHARSET_ISO8859_7, "ID_CHARSET_ISO8859_7"},
+            {ID_CHARSET_ISO8859_9, "ID_CHARSET_ISO8859_9"},
+            {ID_CHARSET_WINDOWS1250, "ID_CHARSET_WINDOWS1250"},
+            {ID_CHARSET_WINDOWS1251, "ID_CHARSET_WINDOWS1251"},
+    };
+    static_assert(std::size(charsets) == framework::NamesCodec::kCharsetCount);
+    for (int i = 0; i < framework::NamesCodec::kCharsetCount; ++i) {
+        AddCommand(charsets[i].first, charsets[i].second,
+                   framework::NamesCodec::Label(static_cast<framework::NameCharset>(i)), {},
+                   QStringLiteral("Show and type the names of channels, providers, satellites "
+                                  "and groups in this character set"));
+    }
+    AddCommand(VELMORA_ID(ID_CHARSET_DETECT), QStringLiteral("Detect UTF-8"), {},
+               QStringLiteral("Show the names as UTF-8 when every name of the file is valid "
+                              "UTF-8"));
+    MapCommandRange(ID_CHARSET_LATIN1, ID_CHARSET_WINDOWS1251,
+                    [this](int id) { OnSetCharset(id); });
+    MapUpdateRange(ID_CHARSET_LATIN1, ID_CHARSET_WINDOWS1251, [](framework::CmdUI& ui) {
+        ui.SetCheck(ui.Id() - ID_CHARSET_LATIN1 ==
+                    static_cast<int>(framework::NamesCodec::Current()));
+    });
+    MapCommand(ID_CHARSET_DETECT, [this] { OnDetectCharset(); });
 
     AddCommand(VELMORA_ID(ID_FORMAT_IMPORT_SATCODX), QStringLiteral("From SatcoDX"));
     AddCommand(VELMORA_ID(ID_FORMAT_EXPORT), QStringLiteral("&Export"));
@@ -174,6 +213,12 @@ void CMainFrame::BuildMenus()
     tools->addSeparator();
     tools->addAction(CommandAction(ID_SERIAL_SETTING));
     tools->addAction(CommandAction(ID_FTP_SETTING));
+    tools->addSeparator();
+    QMenu* charset = addMenu(tools, QStringLiteral("Character Set of &Names"), "menuCharset");
+    for (int id = ID_CHARSET_LATIN1; id <= ID_CHARSET_WINDOWS1251; ++id)
+        charset->addAction(CommandAction(id));
+    charset->addSeparator();
+    charset->addAction(CommandAction(ID_CHARSET_DETECT));
 
     QMenu* format = addMenu(bar, QStringLiteral("Fo&rmat"), "menuFormat");
     QMenu* import = addMenu(format, QStringLiteral("&Import"), "menuImport");
@@ -242,4 +287,85 @@ void CMainFrame::SwitchView(int n)
     m_wndSplitter->setSizes(sizes);
     SetActiveView(view);
     m_wndSplitter->update();
+}
+
+// ------------------------------------------------------ character set of names
+
+void CMainFrame::OnSetCharset(int nID)
+{
+    framework::NamesCodec::SetCurrent(static_cast<framework::NameCharset>(nID - ID_CHARSET_LATIN1));
+    ShowNamesAgain();
+}
+
+void CMainFrame::ShowNamesAgain()
+{
+    // Lists make the texts of their records when they paint them; the
+    // group tree and the favourite list hold texts and are loaded again.
+    for (QAbstractItemView* view : findChildren<QAbstractItemView*>())
+        view->viewport()->update();
+    if (!g_db)
+        return;
+    if (auto* screen = qobject_cast<CSplitterView*>(Screen()))
+        screen->Pane(2)->OnInitialUpdate();
+    if (framework::Document* doc = GetDocument())
+        doc->UpdateAllViews(nullptr, 0);
+}
+
+void CMainFrame::OnDetectCharset()
+{
+    if (!g_db) {
+        framework::MessageBoxes::Show(QStringLiteral("It has no DB. First open your DB!"));
+        return;
+    }
+    // Every stored name: channels with their providers and satellites, all
+    // satellites, all groups. A name that fills its field may end inside a
+    // character the field cut short.
+    bool bBeyondAscii = false;
+    bool bUtf8 = true;
+    auto look = [&](const char* pField, size_t nFieldSize) {
+        const size_t nLen = strnlen(pField, nFieldSize);
+        for (size_t i = 0; i < nLen; ++i)
+            bBeyondAscii = bBeyondAscii || static_cast<unsigned char>(pField[i]) >= 0x80;
+        bUtf8 = bUtf8 && framework::NamesCodec::IsUtf8(pField, nLen, nLen + 1 >= nFieldSize);
+    };
+    CChannelDb db;
+    ChannelRowRecord* pRows = nullptr;
+    const int nRows = db.ListChannelRows(&pRows);
+    for (int i = 0; i < nRows; ++i) {
+        look(pRows[i].channel.name, kNameLen);
+        look(pRows[i].sat_name, kNameLen);
+        look(pRows[i].provider_name, kProviderNameLen);
+    }
+    delete[] pRows;
+    SatRecord* pSats = nullptr;
+    const int nSats = db.ListSatellites(&pSats);
+    for (int i = 0; i < nSats; ++i)
+        look(pSats[i].Name, kNameLen);
+    delete[] pSats;
+    FavGroupRecord* pGroups = nullptr;
+    const int nGroups = db.ListFavGroups(&pGroups);
+    for (int i = 0; i < nGroups; ++i)
+        look(pGroups[i].name, kNameLen);
+    delete[] pGroups;
+
+    if (nRows < 0 || nSats < 0 || nGroups < 0) {
+        framework::MessageBoxes::Show(QStringLiteral("Error! Your job is canceled."));
+        return;
+    }
+    const QString current = framework::NamesCodec::Label(framework::NamesCodec::Current());
+    if (!bBeyondAscii) {
+        framework::MessageBoxes::Show(
+                QStringLiteral("The names of this DB use no character beyond ASCII: every "
+                               "character set shows them alike. The character set stays %1.")
+                        .arg(current));
+        return;
+    }
+    if (!bUtf8) {
+        framework::MessageBoxes::Show(
+                QStringLiteral("The names of this DB are not valid UTF-8. The character set "
+                               "stays %1.")
+                        .arg(current));
+        return;
+    }
+    OnSetCharset(ID_CHARSET_UTF8);
 }

@@ -35,8 +35,15 @@ public:
     QSplitter* Splitter() const { return m_wndSplitter; }
     QToolBar* ToolBar() const { return m_wndToolBar; }
 
+    // Tools > "Character Set of Names": makes a set the one names are shown
+    // and typed in, and shows every name again; Detect chooses UTF-8 for a
+    // file whose names are valid UTF-8, or says why not.
+    void OnSetCharset(int nID);
+    void OnDetectCharset();
+
 private:
     void BuildMenus();
+    void ShowNamesAgain();
 
     QSplitter* m_wndSplitter = nullptr;
     QToolBar* m_wndToolBar = nullptr;

@@ -1,5 +1,6 @@
 #include "shell/velmora_app.h"
 
+#include "framework/names_codec.h"
 #include "framework/run_modal.h"
 #include "res/resource_ids.h"
 #include "shell/about_dlg.h"
@@ -31,6 +32,7 @@ bool CVelmoraApp::InitInstance(const QStringList& args, bool bShow)
 {
     SetRegistryKey(QStringLiteral("Local AppWizard-Generated Applications"));
     LoadStdProfileSettings(4);
+    framework::NamesCodec::LoadStored();
     CSerialSettingDlg::RestoreStoredPort();
     SetDocTemplate({TemplateField(0), TemplateField(3), TemplateField(4),
                     [] { return std::make_unique<CVelmoraDoc>(); },

@@ -109,7 +109,11 @@ TEST_F(ShellTest, MenusWithTheirTextsAndKeys)
               (QStringList{"&Add", "&Edit\tSpace", "&Delete\tDel"}));
     EXPECT_EQ(ActionTexts(menu("menuTools")->actions()),
               (QStringList{"Set Active Target", "Set Transmission Device", "-", "&Serial Setting",
-                           "FTP Setting"}));
+                           "FTP Setting", "-", "Character Set of &Names"}));
+    EXPECT_EQ(ActionTexts(menu("menuCharset")->actions()),
+              (QStringList{"Latin-1", "Windows-1252", "UTF-8", "ISO-8859-2", "ISO-8859-5",
+                           "ISO-8859-7", "ISO-8859-9", "Windows-1250", "Windows-1251", "-",
+                           "Detect UTF-8"}));
     EXPECT_EQ(ActionTexts(menu("menuTarget")->actions()),
               (QStringList{"Corvid200", "Veyra300", "Veyra400"}));
     EXPECT_EQ(ActionTexts(menu("menuDevice")->actions()),

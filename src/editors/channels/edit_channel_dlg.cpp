@@ -5,6 +5,7 @@
 #include "editors/common/decimal_text.h"
 #include "editors/common/record_list_ctrl.h"
 #include "framework/message_boxes.h"
+#include "framework/names_codec.h"
 #include "framework/run_modal.h"
 #include "res/resource_ids.h"
 
@@ -138,7 +139,7 @@ void CEditChannelDlg::Load()
     m_nNitId = m_rec.nit_id;
     m_nSatId = m_rec.sat_id;
     m_loadedName = QByteArray(m_rec.name, static_cast<qsizetype>(strnlen(m_rec.name, kNameLen)));
-    m_strLoadedName = QString::fromLatin1(m_loadedName);
+    m_strLoadedName = framework::NamesCodec::Decode(m_loadedName);
     m_strName = m_strLoadedName;
     m_strChNo = Num(m_rec.ch_order);
     m_strServiceId = Num(m_rec.pg_id);
@@ -153,10 +154,10 @@ void CEditChannelDlg::Load()
 
     SatRecord sat{};
     m_db.GetSatellite(static_cast<uint16_t>(m_nSatId), &sat);
-    m_strSatName = CRecordListCtrl::Latin1Name(sat.Name, kNameLen);
+    m_strSatName = CRecordListCtrl::NameText(sat.Name, kNameLen);
     ProviderRecord provider{};
     m_db.GetProvider(static_cast<uint16_t>(m_rec.SDT_ID), &provider);
-    m_strProvider = CRecordListCtrl::Latin1Name(provider.provider_name, kProviderNameLen);
+    m_strProvider = CRecordListCtrl::NameText(provider.provider_name, kProviderNameLen);
 }
 
 void CEditChannelDlg::UpdateData(bool bSaveAndValidate)
@@ -213,7 +214,7 @@ void CEditChannelDlg::OnNitInfo()
     m_nSatId = m_rec.sat_id;
     SatRecord sat{};
     m_db.GetSatellite(static_cast<uint16_t>(m_nSatId), &sat);
-    m_strSatName = CRecordListCtrl::Latin1Name(sat.Name, kNameLen);
+    m_strSatName = CRecordListCtrl::NameText(sat.Name, kNameLen);
     UpdateData(false);
 }
 
@@ -222,7 +223,7 @@ QByteArray CEditChannelDlg::NameBytes() const
     // A name the user did not touch goes back byte for byte.
     if (!m_bAddMode && m_strName == m_strLoadedName)
         return m_loadedName;
-    return m_strName.toLatin1().left(kNameLen - 1);
+    return m_typedName;
 }
 
 void CEditChannelDlg::accept()
@@ -236,16 +237,14 @@ void CEditChannelDlg::accept()
         framework::MessageBoxes::Show(QStringLiteral("Enter the data in all fields!"));
         return;
     }
-    // Names are stored as Latin-1 bytes; anything else would become '?'.
-    for (const QString* pText : {&m_strName, &m_strProvider}) {
-        if (QString::fromLatin1(pText->toLatin1()) != *pText) {
-            framework::MessageBoxes::Show(
-                    QStringLiteral("\"%1\" has characters that cannot be stored. Use Latin-1 "
-                                   "characters only, please.")
-                            .arg(*pText));
-            return;
-        }
-    }
+    // Typed names become bytes of the character set of names; a character
+    // the set cannot hold, or a name beyond its bytes, is refused.
+    if ((m_bAddMode || m_strName != m_strLoadedName) &&
+        !framework::NamesCodec::EncodeTyped(m_strName, kNameLen - 1, &m_typedName))
+        return;
+    if (g_bChannelSdt == 1 && (m_bAddMode || m_bProviderEdited) &&
+        !framework::NamesCodec::EncodeTyped(m_strProvider, kProviderNameLen - 1, &m_typedProvider))
+        return;
     if (!WriteChannel()) {
         framework::MessageBoxes::Show(QStringLiteral("Error! Your job is canceled."));
         return;
@@ -265,7 +264,7 @@ bool CEditChannelDlg::WriteChannel()
             rec.SDT_ID = m_rec.SDT_ID;
         } else if (g_bChannelSdt == 1) {
             ProviderRecord provider{};
-            const QByteArray providerName = m_strProvider.toLatin1().left(kProviderNameLen - 1);
+            const QByteArray& providerName = m_typedProvider;
             const int nFound = m_db.FindProvider(providerName.constData(), &provider);
             if (nFound < 0)
                 return false;

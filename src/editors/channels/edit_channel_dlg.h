@@ -41,8 +41,10 @@ private:
     ChannelRecord m_rec{};
     int m_nNitId = -1;
     int m_nSatId = -1;
-    QByteArray m_loadedName;  // the name as read, to detect a rename
-    QString m_strLoadedName;  // the same, as shown
+    QByteArray m_loadedName;     // the name as read, to detect a rename
+    QString m_strLoadedName;     // the same, as shown
+    QByteArray m_typedName;      // bytes of an edited name, made by accept()
+    QByteArray m_typedProvider;  // bytes of a typed provider, made by accept()
 
     // Field values exchanged with the controls.
     QString m_strSatName;

@@ -2,6 +2,7 @@
 
 #include "editors/common/record_list_ctrl.h"
 #include "framework/message_boxes.h"
+#include "framework/names_codec.h"
 #include "res/resource_ids.h"
 
 #include <QComboBox>
@@ -94,7 +95,7 @@ CEditSatDlg::CEditSatDlg(QWidget* pParent, int nSatId) : QDialog(pParent), m_nSa
         return;
     m_db.GetSatellite(static_cast<uint16_t>(m_nSatId), &m_rec);
     m_loadedName = QByteArray(m_rec.Name, static_cast<qsizetype>(strnlen(m_rec.Name, kNameLen)));
-    m_strLoadedName = QString::fromLatin1(m_loadedName);
+    m_strLoadedName = framework::NamesCodec::Decode(m_loadedName);
     m_pName->setText(m_strLoadedName);
     const bool bWest = m_rec.position < 0;
     m_pHemisphere->setCurrentIndex(bWest ? kWest : kEast);
@@ -189,9 +190,12 @@ void CEditSatDlg::accept()
     }
 
     // A name the user did not touch goes back byte for byte.
-    const QByteArray name = m_nSatId != 0 && strName == m_strLoadedName
-                                    ? m_loadedName
-                                    : strName.toLatin1().left(kNameLen - 1);
+    // A typed one becomes bytes of the character set of names, or is
+    // refused.
+    QByteArray name = m_loadedName;
+    if ((m_nSatId == 0 || strName != m_strLoadedName) &&
+        !framework::NamesCodec::EncodeTyped(strName, kNameLen - 1, &name))
+        return;
     if (!WriteSatellite(name, nTenths))
         return;
     QDialog::accept();

@@ -355,7 +355,7 @@ void CNITView::EditSatelliteRow(int nRow)
 
 void CNITView::UpdateSatelliteRow(int nRow, const SatRecord& rec)
 {
-    m_pSatList->SetItemText(nRow, 1, CRecordListCtrl::Latin1Name(rec.Name, kNameLen));
+    m_pSatList->SetItemText(nRow, 1, CRecordListCtrl::NameText(rec.Name, kNameLen));
     m_pSatList->SetItemText(nRow, 2, CRecordListCtrl::PositionText(rec.position));
     g_bModified = 1;
 }

@@ -52,7 +52,7 @@ CSelectNitDlg::CSelectNitDlg(QWidget* pParent, int* pSatId, int* pNitId)
         SatRecord* pSats = nullptr;
         const int nSats = m_db.ListSatellites(&pSats);
         for (int i = 0; i < nSats; ++i) {
-            auto* pItem = new QListWidgetItem(CRecordListCtrl::Latin1Name(pSats[i].Name, kNameLen),
+            auto* pItem = new QListWidgetItem(CRecordListCtrl::NameText(pSats[i].Name, kNameLen),
                                               m_pSatList);
             pItem->setData(Qt::UserRole, pSats[i].SAT_ID);
             if (pSats[i].SAT_ID == *m_pSatId)

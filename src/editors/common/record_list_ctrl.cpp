@@ -1,5 +1,7 @@
 #include "editors/common/record_list_ctrl.h"
 
+#include "framework/names_codec.h"
+
 #include "editors/common/sort_header_view.h"
 
 #include <QHeaderView>
@@ -378,10 +380,9 @@ void CRecordListCtrl::AppendItemLatin1(int nRow, int nCol, std::string& out) con
 
 // ---------------------------------------------------------- record texts
 
-QString CRecordListCtrl::Latin1Name(const char* pszName, int nLen)
+QString CRecordListCtrl::NameText(const char* pszName, int nLen)
 {
-    return QString::fromLatin1(pszName,
-                               static_cast<qsizetype>(strnlen(pszName, static_cast<size_t>(nLen))));
+    return framework::NamesCodec::DecodeField(pszName, static_cast<size_t>(nLen));
 }
 
 QString CRecordListCtrl::PositionText(int nPosition)
@@ -476,7 +477,7 @@ void CRecordListCtrl::InsertLnbRow(int nSlot, const LnbRecord& rec)
     SetItemText(nRow, 3, strDiseqc);
     SatRecord sat{};
     m_db.GetSatellite(rec.SAT_ID, &sat);
-    SetItemText(nRow, 4, Latin1Name(sat.Name, kNameLen));
+    SetItemText(nRow, 4, NameText(sat.Name, kNameLen));
     SetItemText(nRow, 5, QString::fromLatin1(ToneText(rec.tone22k)));
 }
 
@@ -596,7 +597,7 @@ int CRecordListCtrl::LoadFavListRows(int nFavGrpId)
     const int nCount = m_db.ListFavList(static_cast<uint16_t>(nFavGrpId), &pList);
     int nResult = 1;
     for (int j = 0; j < nCount; ++j) {
-        const int nRow = InsertItem(GetItemCount(), Latin1Name(pList[j].Name, kNameLen));
+        const int nRow = InsertItem(GetItemCount(), NameText(pList[j].Name, kNameLen));
         if (nRow < 0) {
             nResult = 0;
             break;

@@ -117,7 +117,11 @@ public:
     static QString PositionText(int nPosition);
     static QString FecText(int nFec);
     static QString ChannelFlagText(const ChannelRecord& rec);
-    static QString Latin1Name(const char* pszName, int nLen);
+    // A stored name (a fixed field of nLen bytes) as text, in the character
+    // set of names (framework::NamesCodec).
+    static QString NameText(const char* pszName, int nLen);
+    // Its former name, kept for callers not yet moved.
+    static QString Latin1Name(const char* pszName, int nLen) { return NameText(pszName, nLen); }
 
 signals:
     void BeginDrag(int nRow, const QPoint& ptGlobal);

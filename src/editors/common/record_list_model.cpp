@@ -2,6 +2,7 @@
 
 #include "editors/common/decimal_text.h"
 #include "editors/common/record_list_ctrl.h"
+#include "framework/names_codec.h"
 
 #include <algorithm>
 #include <charconv>
@@ -21,9 +22,10 @@ size_t NameLength(const char* pszName, size_t nMax)
     return strnlen(pszName, nMax);
 }
 
-QString Latin1(const char* pszName, size_t nMax)
+// A stored name as text, in the character set of names.
+QString NameText(const char* pszName, size_t nMax)
 {
-    return QString::fromLatin1(pszName, static_cast<qsizetype>(NameLength(pszName, nMax)));
+    return framework::NamesCodec::DecodeField(pszName, nMax);
 }
 
 void AppendNumber(std::string& out, int nValue)
@@ -349,11 +351,11 @@ QString CRecordListModel::RecordText(const Row& row, int nCol) const
         case 0:
             return QString::number(ch.nOrder);
         case 1:
-            return Latin1(ch.name, sizeof ch.name);
+            return NameText(ch.name, sizeof ch.name);
         case 2:
             return (ch.nFlags & kRadio) ? QStringLiteral("Radio") : QStringLiteral("TV");
         case 3:
-            return QString::fromLatin1(m_names[ch.nSatName]);
+            return framework::NamesCodec::Decode(m_names[ch.nSatName]);
         case 4:
             return QString::number(ch.nFrequency);
         case 5:
@@ -381,7 +383,7 @@ QString CRecordListModel::RecordText(const Row& row, int nCol) const
             return strFlag;
         }
         case 13:
-            return QString::fromLatin1(m_names[ch.nProviderName]);
+            return framework::NamesCodec::Decode(m_names[ch.nProviderName]);
         default:
             return QString();
         }
@@ -391,7 +393,7 @@ QString CRecordListModel::RecordText(const Row& row, int nCol) const
         case 0:
             return QString::number(pSat->nSeq);
         case 1:
-            return Latin1(pSat->name, sizeof pSat->name);
+            return NameText(pSat->name, sizeof pSat->name);
         case 2:
             return CRecordListCtrl::PositionText(pSat->nPosition);
         default:
@@ -521,7 +523,12 @@ void CRecordListModel::AppendCellLatin1(int nRow, int nCol, std::string& out) co
     const QString* pText = FindText(row, nCol);
     if (!pText && RecordLatin1(row, nCol, out))
         return;
-    const QByteArray bytes = (pText ? *pText : RecordText(row, nCol)).toLatin1();
+    // The bytes the text would be stored as; a text beyond the set sorts by
+    // its UTF-8 bytes.
+    const QString text = pText ? *pText : RecordText(row, nCol);
+    QByteArray bytes;
+    if (!framework::NamesCodec::Encode(text, &bytes))
+        bytes = text.toUtf8();
     out.append(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 

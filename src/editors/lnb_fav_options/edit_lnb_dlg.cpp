@@ -134,8 +134,7 @@ void CEditLnbDlg::OnInitDialog()
     SatRecord* pSats = nullptr;
     const int nSats = m_db.ListSatellites(&pSats);
     for (int i = 0; i < nSats; ++i) {
-        m_pSatellite->addItem(CRecordListCtrl::Latin1Name(pSats[i].Name, kNameLen),
-                              pSats[i].SAT_ID);
+        m_pSatellite->addItem(CRecordListCtrl::NameText(pSats[i].Name, kNameLen), pSats[i].SAT_ID);
         if (pSats[i].SAT_ID == m_pRec->SAT_ID)
             nSatIndex = i;
     }

@@ -6,6 +6,7 @@
 #include "editors/common/list_drag.h"
 #include "framework/document.h"
 #include "framework/message_boxes.h"
+#include "framework/names_codec.h"
 #include "framework/popup_menu.h"
 #include "res/resource_ids.h"
 
@@ -27,28 +28,24 @@ const QString kRootText = QStringLiteral("Favorites");
 const QString kNewGroupText = QStringLiteral("New");
 const QString kCanceledText = QStringLiteral("Error! Your job is canceled.");
 
-// Group names are 15 bytes; the user interface shows them as Latin-1.
+// Group names are 15 bytes, shown in the character set of names.
 constexpr int kGroupNameLimit = kNameLen - 1;
 constexpr int kImageWidth = 18;
 
-// Refuses characters a Latin-1 name cannot hold.
-class Latin1Validator : public QValidator {
+// Takes no more than the bytes a group name holds, as the length limit of a
+// field does. A character the set cannot hold gets through here and is
+// refused, with a message, when the edit ends.
+class NameBytesValidator : public QValidator {
 public:
     using QValidator::QValidator;
     State validate(QString& strInput, int&) const override
     {
-        for (const QChar ch : strInput) {
-            if (ch.unicode() > 0xFF || ch.unicode() == 0)
-                return Invalid;
-        }
+        QByteArray bytes;
+        if (framework::NamesCodec::Encode(strInput, &bytes) && bytes.size() > kGroupNameLimit)
+            return Invalid;
         return Acceptable;
     }
 };
-
-QByteArray GroupName(const QString& strText)
-{
-    return strText.toLatin1().left(kGroupNameLimit);
-}
 
 }  // namespace
 
@@ -65,7 +62,7 @@ public:
         auto* pEdit = new QLineEdit(pParent);
         pEdit->setObjectName(QStringLiteral("IDC_FAVGRP_LABEL_EDIT"));
         pEdit->setMaxLength(kGroupNameLimit);
-        pEdit->setValidator(new Latin1Validator(pEdit));
+        pEdit->setValidator(new NameBytesValidator(pEdit));
         pEdit->installEventFilter(const_cast<LabelDelegate*>(this));
         return pEdit;
     }
@@ -230,8 +227,8 @@ void CFavGrpView::Load()
     if (nGroups < 0)
         return;
     for (int i = 0; i < nGroups; ++i) {
-        auto* pItem = new QTreeWidgetItem(QStringList(QString::fromLatin1(
-                pGroups[i].name, static_cast<qsizetype>(strnlen(pGroups[i].name, kNameLen)))));
+        auto* pItem = new QTreeWidgetItem(
+                QStringList(framework::NamesCodec::DecodeField(pGroups[i].name, kNameLen)));
         pItem->setData(0, Qt::UserRole, static_cast<int>(pGroups[i].FAVGRP_ID));
         pItem->setFlags(pItem->flags() | Qt::ItemIsEditable);
         SetItemImage(pItem, kImageGroup);
@@ -315,13 +312,17 @@ void CFavGrpView::OnEndLabelEdit(QTreeWidgetItem* pItem, const QString& strText)
     const int nId = pItem->data(0, Qt::UserRole).toInt();
     if (!g_db || nId <= 0)
         return;
-    const QByteArray name = GroupName(strText);
+    // A label left as it was keeps the bytes the file holds.
+    if (strText == pItem->text(0))
+        return;
+    QByteArray name;
+    if (!framework::NamesCodec::EncodeTyped(strText, kGroupNameLimit, &name))
+        return;  // the label keeps the name the file holds
     if (m_db.RenameFavGroup(name.constData(), static_cast<uint16_t>(nId)) < 0) {
-        // The label keeps the name the file holds.
         ShowFailure();
         return;
     }
-    pItem->setText(0, QString::fromLatin1(name));
+    pItem->setText(0, framework::NamesCodec::Decode(name));
     g_bModified = 1;
 }
 

@@ -260,11 +260,13 @@ TEST_F(EditChannelTest, NamesOutsideLatin1AreRefusedNotStoredAsQuestionMarks)
     struct Case {
         const char* field;
         QString text;
+        QString bad;  // the character the message names
     };
     const Case cases[] = {
-            {"IDC_EDITCH_NAME", QStringLiteral("\u03A9mega TV")},
-            {"IDC_EDITCH_NAME", QStringLiteral("TV \U0001F4FA")},
-            {"IDC_EDITCH_PROVIDER", QStringLiteral("\u041F\u0435\u0440\u0432\u044B\u0439")},
+            {"IDC_EDITCH_NAME", QStringLiteral("\u03A9mega TV"), QStringLiteral("\u03A9")},
+            {"IDC_EDITCH_NAME", QStringLiteral("TV \U0001F4FA"), QStringLiteral("\U0001F4FA")},
+            {"IDC_EDITCH_PROVIDER", QStringLiteral("\u041F\u0435\u0440\u0432\u044B\u0439"),
+             QStringLiteral("\u041F")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -274,7 +276,10 @@ TEST_F(EditChannelTest, NamesOutsideLatin1AreRefusedNotStoredAsQuestionMarks)
         Click(dlg, "IDOK");
         EXPECT_NE(dlg.result(), QDialog::Accepted);
         ASSERT_EQ(m_ui.Boxes().size(), 1u);
-        EXPECT_TRUE(m_ui.Boxes()[0].text.startsWith(QStringLiteral("\"") + c.text + "\""));
+        EXPECT_TRUE(m_ui.Boxes()[0].text.startsWith(QStringLiteral("The character \"") + c.bad +
+                                                    QStringLiteral("\" cannot be stored in the "
+                                                                   "character set Latin-1.")))
+                << m_ui.Boxes()[0].text.toStdString();
         EXPECT_EQ(Rows("SELECT * FROM ChannelInfo WHERE ch_id = 5"), before);
         EXPECT_EQ(Scalar("SELECT count(*) FROM SDTInfo"), nProviders);
     }

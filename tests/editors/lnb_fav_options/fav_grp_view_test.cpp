@@ -117,7 +117,8 @@ struct LabelCase {
     bool bAdd;             // Add a group, or F2 on the first group
     const char* pszTyped;  // typed after selecting the whole label
     Qt::Key endKey;
-    const char* pszExpected;  // nullptr: the name the group had
+    const char* pszExpected;       // nullptr: the name the group had
+    const char* pszBox = nullptr;  // the message the user is shown, if any
 };
 
 void PrintTo(const LabelCase& c, std::ostream* pOut)
@@ -168,7 +169,10 @@ TEST_P(FavGrpLabelTest, LabelEditStoresTheNameItEndsWith)
     if (!c.bAdd && c.endKey == Qt::Key_Escape) {
         EXPECT_EQ(Rows("SELECT * FROM FAVGRPInfo ORDER BY FAVGRP_ID"), before);
     }
-    EXPECT_TRUE(m_ui.Boxes().empty());
+    if (c.pszBox)
+        EXPECT_EQ(m_ui.BoxTexts(), QStringList{QString::fromUtf8(c.pszBox)});
+    else
+        EXPECT_TRUE(m_ui.Boxes().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -178,7 +182,12 @@ INSTANTIATE_TEST_SUITE_P(
                           LabelCase{"AtMost15Characters", true, "ABCDEFGHIJKLMNOPQRST",
                                     Qt::Key_Return, "ABCDEFGHIJKLMNO"},
                           LabelCase{"CharacterOutsideLatin1IsRefused", true,
-                                    "Caf\xC3\xA9 \xE2\x82\xAC", Qt::Key_Return, "Caf\xE9 "},
+                                    "Caf\xC3\xA9 \xE2\x82\xAC", Qt::Key_Return, "New",
+                                    "The character \"\xE2\x82\xAC\" cannot be stored in the "
+                                    "character set Latin-1. Remove it or choose another "
+                                    "character set, please."},
+                          LabelCase{"Latin1BeyondAsciiIsStoredAsItsBytes", true, "Caf\xC3\xA9",
+                                    Qt::Key_Return, "Caf\xE9"},
                           LabelCase{"F2Renames", false, "Kids", Qt::Key_Return, "Kids"},
                           LabelCase{"F2CancelledChangesNothing", false, "Kids", Qt::Key_Escape,
                                     nullptr}),
