@@ -131,11 +131,10 @@ TEST_F(SerialDialogTest, CancelledDownloadFailsAndTheNextOneArrivesWhole)
     }
     ASSERT_EQ(m_ui.BoxTexts().size(), 2) << m_ui.BoxTexts().join(" | ").toStdString();
     EXPECT_EQ(m_ui.BoxTexts()[1], QStringLiteral("DB serial download is Failed!"));
-    // The receiver holds no part of the file as its database.
-    EXPECT_NE(Bytes(Stb("edit_db.dat")), content);
-
-    // The console takes commands again, and the next download goes through.
+    // The console takes commands again, rz having dropped what it had
+    // received; the next download goes through.
     ASSERT_TRUE(m_pShell->WaitUsable(kEventWaitMs));
+    EXPECT_FALSE(QFile::exists(Stb("edit_db.dat")));
     m_ui.Clear();
     {
         CDownloadDlg dlg(nullptr, QString());
