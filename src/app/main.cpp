@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QIcon>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -115,6 +116,9 @@ int main(int argc, char** argv)
         return rc;
 
     QApplication qapp(argc, argv);
+    // Ties the windows to the installed menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.zonteq.Velmora"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("com.zonteq.Velmora")));
     CVelmoraApp app;
 
     std::unique_ptr<QSocketNotifier> notifier;

@@ -406,7 +406,7 @@ TEST_F(VelmoraTransferUsbTest, InstalledProgramLoadsQuillon)
         UsbProcessResult trace = UsbRun({strProgram}, {{"LD_TRACE_LOADED_OBJECTS", "1"}},
                                         Base().string(), std::chrono::seconds(30));
         EXPECT_EQ(trace.nExitCode, 0) << strProgram << trace.strStderr;
-        const std::string strArrow = "libquillon.so => ";
+        const std::string strArrow = "libquillon.so.1 => ";
         const std::size_t nAt = trace.strStdout.find(strArrow);
         ASSERT_NE(nAt, std::string::npos) << strProgram << "\n" << trace.strStdout;
         const std::size_t nFrom = nAt + strArrow.size();
