@@ -440,8 +440,9 @@ void UndoLogCut()
         g_undo.redo.clear();
         g_undo.undo.push_back(Step{g_undo.nNextId++, g_undo.nHighSeq + 1, nMax});
         g_undo.nHighSeq = nMax;
+        // A snapshot is always an entry of the step it belongs to.
+        Exec(std::string("DELETE FROM ") + kSkip);
     }
-    Exec(std::string("DELETE FROM ") + kSkip);
 }
 
 bool UndoLogCanUndo()
