@@ -272,8 +272,17 @@ bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent)
     case QEvent::ContextMenu:
     case QEvent::Wheel: {
         auto* pWidget = qobject_cast<QWidget*>(pWatched);
-        if ((pWidget && pWidget->window() == this) || pWatched->parent() == this)
+        if ((pWidget && pWidget->window() == this) || pWatched->parent() == this) {
             UndoLogCut();
+            // Edits made with the mouse or a key run no command, so the two
+            // actions are brought up to date before a key can be matched
+            // against their shortcuts (a disabled action's key does nothing).
+            if (pEvent->type() == QEvent::ShortcutOverride) {
+                for (int nId : {ID_EDIT_UNDO, ID_EDIT_REDO})
+                    if (QAction* pAction = CommandAction(nId))
+                        pAction->setEnabled(QueryCommand(nId).IsEnabled());
+            }
+        }
         break;
     }
     default:
