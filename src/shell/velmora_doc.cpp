@@ -111,6 +111,7 @@ CVelmoraDoc::CVelmoraDoc()
 CVelmoraDoc::~CVelmoraDoc()
 {
     CloseDatabase();
+    UndoLogGroupByAction(false);
 }
 
 void CVelmoraDoc::CloseDatabase()

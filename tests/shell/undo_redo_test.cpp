@@ -12,13 +12,17 @@
 #include "editors/lnb_fav_options/fav_list_view.h"
 #include "editors/lnb_fav_options/lnb_view.h"
 #include "res/resource_ids.h"
+#include "shell/menu_bar.h"
 #include "shell/splitter_view.h"
 
 #include <sqlite3.h>
 
+#include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -85,6 +89,36 @@ template <class T>
 T* Child(QWidget& parent, const char* pszName)
 {
     return parent.findChild<T*>(QString::fromLatin1(pszName));
+}
+
+void SetText(QWidget& dialog, const char* pszName, const QString& strText)
+{
+    auto* pEdit = Child<QLineEdit>(dialog, pszName);
+    ASSERT_NE(pEdit, nullptr) << pszName;
+    pEdit->setText(strText);
+}
+
+void Click(QWidget& dialog, const char* pszName)
+{
+    auto* pButton = Child<QAbstractButton>(dialog, pszName);
+    ASSERT_NE(pButton, nullptr) << pszName;
+    pButton->click();
+}
+
+// The Select NIT dialog answered: a satellite and one of its transponders.
+std::function<void(QDialog&)> PickNit(int nSatId, int nNitId)
+{
+    return [nSatId, nNitId](QDialog& dialog) {
+        auto select = [&dialog](const char* pszList, int nId) {
+            auto* pList = Child<QListWidget>(dialog, pszList);
+            for (int i = 0; pList && i < pList->count(); ++i)
+                if (pList->item(i)->data(Qt::UserRole).toInt() == nId)
+                    pList->setCurrentRow(i);
+        };
+        select("IDC_SELNIT_SATELLITE_LIST", nSatId);
+        select("IDC_SELNIT_TP_LIST", nNitId);
+        Click(dialog, "IDOK");
+    };
 }
 
 class UndoRedoTest : public ShellTest {
@@ -167,6 +201,22 @@ const ActionCase kActions[] = {
              });
              a.Channels()->OnEdit();
          }},
+        {"ChannelAdd",
+         [](UndoRedoTest& t) {
+             t.Ui().OnModal([&t](QDialog& dlg) {
+                 SetText(dlg, "IDC_EDITCH_NAME", QStringLiteral("Late Night"));
+                 SetText(dlg, "IDC_EDITCH_SERVICE_ID", QStringLiteral("77"));
+                 SetText(dlg, "IDC_EDITCH_VPID", QStringLiteral("1"));
+                 SetText(dlg, "IDC_EDITCH_APID", QStringLiteral("2"));
+                 SetText(dlg, "IDC_EDITCH_PCR_PID", QStringLiteral("3"));
+                 SetText(dlg, "IDC_EDITCH_PMT_PID", QStringLiteral("4"));
+                 SetText(dlg, "IDC_EDITCH_PROVIDER", QStringLiteral("ARD"));
+                 t.Ui().OnModal(PickNit(1, 2));
+                 Click(dlg, "IDC_EDITCH_NIT_INFO");
+                 Click(dlg, "IDOK");
+             });
+             t.Channels()->OnAdd();
+         }},
         {"ChannelDelete",
          [](UndoRedoTest& t) {
              auto& a = t;
@@ -201,6 +251,19 @@ const ActionCase kActions[] = {
              ASSERT_TRUE(a.Channels()->DropOnGroup(2));
          }},
         {"GroupAdd", [](UndoRedoTest& t) { t.FavGroups()->OnAdd(); }},
+        {"GroupRename",
+         [](UndoRedoTest& t) {
+             // The label edited in place, ended with Return.
+             t.SelectGroup(2);
+             t.FavGroups()->OnEdit();
+             auto* pEditor = t.FavGroups()->TreeCtrl()->findChild<QLineEdit*>(
+                     QStringLiteral("IDC_FAVGRP_LABEL_EDIT"));
+             ASSERT_NE(pEditor, nullptr);
+             pEditor->setText(QStringLiteral("Renamed"));
+             QTest::keyClick(pEditor, Qt::Key_Return);
+             // The editor hands its text over in a queued call.
+             QCoreApplication::processEvents();
+         }},
         {"GroupDelete",
          [](UndoRedoTest& t) {
              auto& a = t;
@@ -218,6 +281,36 @@ const ActionCase kActions[] = {
              pNit->SatList()->setFocus();
              a.Ui().AnswerBox(IDYES);
              QTest::keyClick(pNit->SatList(), Qt::Key_Delete);
+         }},
+        {"TransponderEdit",
+         [](UndoRedoTest& t) {
+             t.MainFrame()->SwitchView(1);
+             auto* pNit = qobject_cast<CNITView*>(t.MainFrame()->Screen());
+             ASSERT_NE(pNit, nullptr);
+             // The first satellite clicked shows its transponders.
+             CRecordListCtrl* pSats = pNit->SatList();
+             QTest::mouseClick(pSats->viewport(), Qt::LeftButton, {},
+                               pSats->GetRowRect(0).center());
+             CRecordListCtrl* pTps = pNit->TpList();
+             ASSERT_GT(pTps->GetItemCount(), 0);
+             pTps->SetRowSelected(0, true);
+             pTps->selectionModel()->setCurrentIndex(pTps->model()->index(0, 0),
+                                                     QItemSelectionModel::NoUpdate);
+             t.Ui().OnModal([](QDialog& dlg) {
+                 SetText(dlg, "IDC_EDITNIT_FREQ", QStringLiteral("11111"));
+                 Click(dlg, "IDOK");
+             });
+             QTest::keyClick(pTps, Qt::Key_Space);
+         }},
+        {"Options",
+         [](UndoRedoTest& t) {
+             // Default writes the first row's values, OK writes them again:
+             // two writes without a transaction, one action.
+             t.Ui().OnModal([](QDialog& dlg) {
+                 Click(dlg, "IDC_MMS_DEFAULT");
+                 Click(dlg, "IDC_MMS_OK");
+             });
+             t.MainFrame()->MenuBar()->OnSetting();
          }},
         {"LnbSave",
          [](UndoRedoTest& t) {
@@ -293,9 +386,12 @@ TEST_F(UndoRedoTest, ModifiedFlagFollowsTheWayToTheSavedState)
     m_ui.AnswerBox(IDYES);
     Channels()->OnDelete();
     EXPECT_EQ(g_bModified, 1);
+    EXPECT_EQ(Channels()->ListCtrl()->GetItemCount(), 18);
 
     Frame()->RouteCommand(ID_EDIT_UNDO);  // back to the saved state
     EXPECT_EQ(g_bModified, 0);
+    // The list shows what the file holds now.
+    EXPECT_EQ(Channels()->ListCtrl()->GetItemCount(), 19);
     EXPECT_FALSE(Doc()->IsModified());
     Frame()->RouteCommand(ID_EDIT_UNDO);  // before it
     EXPECT_EQ(g_bModified, 1);
