@@ -2,6 +2,7 @@
 
 #include "db/db_globals.h"
 #include "db/statement_cache.h"
+#include "db/undo_log.h"
 
 #include <sqlite3.h>
 
@@ -394,10 +395,13 @@ void InstallWorkingCopy(CWorkingCopy&& copy)
     CloseWorkingDb();
     g_current = std::move(copy);
     g_db = g_current.m_pDb;
+    // Each working copy starts a history of its own.
+    UndoLogAttach(g_db);
 }
 
 void CloseWorkingDb()
 {
+    UndoLogDetach();
     // g_db may have been opened by someone else (the tests do); it is
     // closed either way.
     if (g_db != g_current.m_pDb)
