@@ -10,6 +10,10 @@
 //   2  LNB settings (CLNBView)
 //
 // The title reads "<document title> - Zonteq Velmora 1.2.1".
+//
+// Undo steps: a key or mouse button pressed on this window starts a new user
+// action, so what the previous one wrote is cut into one undo step
+// (db/undo_log.h); the document runs Edit Undo and Redo.
 
 #include "framework/frame.h"
 
@@ -40,6 +44,9 @@ public:
     // file whose names are valid UTF-8, or says why not.
     void OnSetCharset(int nID);
     void OnDetectCharset();
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
     void BuildMenus();

@@ -44,6 +44,13 @@ public:
     // USB) from the settings store and applies them as if chosen.
     void ApplyStoredSettings() override;
 
+    // Edit Undo / Redo: the last step of the undo log (db/undo_log.h) taken
+    // back or made again; every view reloads, and the modified flag is clear
+    // exactly at the state last saved or opened. The history ends with the
+    // working copy: at open, Save As and close; it survives Save.
+    void OnEditUndo();
+    void OnEditRedo();
+
     void OnSetTarget(int nID);
     void OnSetDevice(int nID);
 
@@ -68,6 +75,7 @@ private:
     // whether to make that target active. True when it is now active and
     // the working copy is accepted.
     bool OfferTargetOf(const QString& path);
+    void UndoOrRedo(bool bUndo);
     // Saves the open database over strTarget; tells the user when it fails.
     bool SaveTo(const QString& strTarget);
 };
