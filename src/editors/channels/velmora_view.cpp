@@ -11,6 +11,7 @@
 #include "editors/common/record_list_ctrl.h"
 #include "editors/common/sort_header_view.h"
 #include "framework/document.h"
+#include "framework/frame.h"
 #include "framework/message_boxes.h"
 #include "framework/popup_menu.h"
 #include "framework/run_modal.h"
@@ -19,12 +20,17 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <numeric>
 #include <unordered_map>
 #include <vector>
 
@@ -50,10 +56,28 @@ CVelmoraView::CVelmoraView(framework::Document* pDocument, QWidget* pParent)
             [this](const QPoint& pt) { OnContextMenu(m_pList->viewport()->mapToGlobal(pt)); });
     connect(m_pList->header(), &QHeaderView::sectionClicked, this, &CVelmoraView::OnHeaderClick);
 
+    m_pFilter = new QLineEdit(this);
+    m_pFilter->setObjectName(VELMORA_OBJECT_NAME(IDC_CHANNEL_FILTER));
+    m_pFilter->setPlaceholderText(QStringLiteral("Filter by name, provider or satellite"));
+    m_pFilter->setClearButtonEnabled(true);
+    m_pFilter->hide();
+    m_pFilter->installEventFilter(this);
+    connect(m_pFilter, &QLineEdit::textChanged, this, [this] { ApplyFilter(); });
+    // Ctrl+F from anywhere in the window; the list takes it itself too, so
+    // it works before the window is active.
+    auto* pFind = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    pFind->setContext(Qt::WindowShortcut);
+    connect(pFind, &QShortcut::activated, this, [this] { ShowFilter(); });
+
     MapCommand(ID_EDIT_ADD, [this] { OnAdd(); });
     MapCommand(ID_EDIT_EDIT, [this] { OnEdit(); });
     MapCommand(ID_EDIT_DELETE, [this] { OnDelete(); });
     MapCommand(ID_RENUMBER, [this] { OnRenumber(); });
+    MapCommand(ID_MOVE_UP, [this] { MoveSelectedUp(); });
+    MapCommand(ID_MOVE_DOWN, [this] { MoveSelectedDown(); });
+    MapCommand(ID_MOVE_TOP, [this] { MoveSelectedToTop(); });
+    MapCommand(ID_MOVE_BOTTOM, [this] { MoveSelectedToBottom(); });
+    MapCommand(ID_MOVE_TO_POSITION, [this] { OnMoveToPosition(); });
 
     m_timerUp.setInterval(kScrollPeriodMs);
     m_timerDown.setInterval(kScrollPeriodMs);
@@ -76,8 +100,11 @@ void CVelmoraView::OnInitialUpdate()
         m_pList->InsertColumnSet(CRecordListCtrl::kColumnSetChannels);
         m_bFirstInit = false;
     }
+    m_filter.Clear();
     if (g_db)
         m_pList->LoadRecords(CRecordListCtrl::kLoadChannels);
+    ApplyFilter();
+    UpdateOrderStatus();
     // The active target and device are restored from the profile each time
     // the channel list starts.
     if (framework::Document* pDoc = GetDocument())
@@ -96,15 +123,70 @@ void CVelmoraView::OnUpdate(framework::View*, int nHint)
 void CVelmoraView::resizeEvent(QResizeEvent* pEvent)
 {
     framework::View::resizeEvent(pEvent);
-    // The list's border lies outside the view.
-    if (m_pList)
-        m_pList->setGeometry(-2, -2, pEvent->size().width() + 4, pEvent->size().height() + 4);
+    LayOut();
+}
+
+void CVelmoraView::LayOut()
+{
+    if (!m_pList)
+        return;
+    // The list's border lies outside the view; the filter box, while shown,
+    // takes a strip at the top.
+    const int nWidth = width();
+    const int nHeight = height();
+    if (m_pFilter && !m_pFilter->isHidden()) {
+        const int nBox = m_pFilter->sizeHint().height();
+        m_pFilter->setGeometry(0, 0, nWidth, nBox);
+        m_pList->setGeometry(-2, nBox, nWidth + 4, std::max(nHeight - nBox + 2, 0));
+    } else {
+        m_pList->setGeometry(-2, -2, nWidth + 4, nHeight + 4);
+    }
 }
 
 bool CVelmoraView::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
+    if (pWatched == m_pFilter && pEvent->type() == QEvent::KeyPress) {
+        const auto* pKey = static_cast<QKeyEvent*>(pEvent);
+        if (pKey->key() == Qt::Key_Escape) {
+            ClearFilter();
+            return true;
+        }
+        // Down or Enter goes to the rows found.
+        if (pKey->key() == Qt::Key_Down || pKey->key() == Qt::Key_Return ||
+            pKey->key() == Qt::Key_Enter) {
+            m_pList->setFocus();
+            return true;
+        }
+    }
     if (pWatched == m_pList && pEvent->type() == QEvent::KeyPress) {
         const auto* pKey = static_cast<QKeyEvent*>(pEvent);
+        const Qt::KeyboardModifiers mods =
+                pKey->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+        if (mods == Qt::ControlModifier) {
+            switch (pKey->key()) {
+            case Qt::Key_F:
+                ShowFilter();
+                return true;
+            case Qt::Key_Up:
+                MoveSelectedUp();
+                return true;
+            case Qt::Key_Down:
+                MoveSelectedDown();
+                return true;
+            case Qt::Key_Home:
+                MoveSelectedToTop();
+                return true;
+            case Qt::Key_End:
+                MoveSelectedToBottom();
+                return true;
+            default:
+                break;
+            }
+        }
+        if (pKey->key() == Qt::Key_Escape && mods == Qt::NoModifier && IsFilterActive()) {
+            ClearFilter();
+            return true;
+        }
         if (pKey->key() == Qt::Key_Space) {
             OnEdit();
             return true;
@@ -137,6 +219,7 @@ void CVelmoraView::EditChannelRow(int nRow)
         m_db.GetChannel(static_cast<uint16_t>(dlg.ChannelId()), &rec);
         m_pList->InsertChannelRow(rec);
         g_bModified = 1;
+        UpdateOrderStatus();
         return;
     }
     const int nChId = m_pList->GetItemData(nRow);
@@ -150,6 +233,7 @@ void CVelmoraView::EditChannelRow(int nRow)
 
 void CVelmoraView::UpdateChannelRow(int nRow, const ChannelRecord& rec)
 {
+    m_filter.Forget(m_pList->GetItemData(nRow));
     m_pList->SetChannelRowTexts(nRow, rec);
     if (framework::Document* pDoc = GetDocument())
         pDoc->UpdateAllViews(this, 0);
@@ -209,6 +293,10 @@ void CVelmoraView::OnDelete()
     m_pList->DeleteItems(rows);
     if (!rows.empty())
         g_bModified = 1;
+    // Deleting may rebuild the rows: the filter hides again what it hid.
+    if (IsFilterActive())
+        ApplyFilter();
+    UpdateOrderStatus();
     if (framework::Document* pDoc = GetDocument())
         pDoc->UpdateAllViews(this, 0);
 }
@@ -262,6 +350,205 @@ void CVelmoraView::OnRenumber()
     for (int r = 0; r < nRows; ++r)
         m_pList->SetItemText(r, 0, QString::number(r + 1));
     g_bModified = 1;
+    UpdateOrderStatus();
+    if (IsFilterActive())
+        SetStatus(QStringLiteral("Renumbered all %1 channels in list order, hidden ones included")
+                          .arg(nRows));
+}
+
+// ------------------------------------------------------------------ filter
+
+void CVelmoraView::ShowFilter()
+{
+    if (m_pFilter->isHidden()) {
+        m_pFilter->show();
+        LayOut();
+    }
+    m_pFilter->setFocus(Qt::ShortcutFocusReason);
+    m_pFilter->selectAll();
+}
+
+void CVelmoraView::ClearFilter()
+{
+    const bool bHadFocus = m_pFilter->hasFocus();
+    m_pFilter->clear();  // shows every row again
+    m_pFilter->hide();
+    LayOut();
+    if (bHadFocus || isVisible())
+        m_pList->setFocus();
+    // Keep the selected row in sight now that the others are back.
+    const int nSelected = m_pList->GetNextSelectedRow(-1);
+    if (nSelected >= 0)
+        m_pList->EnsureRowVisible(nSelected);
+}
+
+void CVelmoraView::ApplyFilter()
+{
+    const bool bWasActive = IsFilterActive();
+    m_nVisibleRows = m_filter.Apply(*m_pList, m_pFilter->text());
+    if (IsFilterActive())
+        SetStatus(QStringLiteral("%1 of %2 channels shown")
+                          .arg(m_nVisibleRows)
+                          .arg(m_pList->GetItemCount()));
+    else if (bWasActive)
+        UpdateOrderStatus(true);
+}
+
+// ----------------------------------------------------------- keyboard moves
+
+void CVelmoraView::ApplyMove(const std::vector<int>& order)
+{
+    bool bMoved = false;
+    for (size_t i = 0; i < order.size() && !bMoved; ++i)
+        bMoved = order[i] != static_cast<int>(i);
+    if (!bMoved)
+        return;
+    m_pList->ReorderRows(order);
+    const int nFirst = m_pList->GetNextSelectedRow(-1);
+    if (nFirst >= 0) {
+        m_pList->EnsureRowVisible(nFirst);
+        m_pList->selectionModel()->setCurrentIndex(m_pList->model()->index(nFirst, 0),
+                                                   QItemSelectionModel::NoUpdate);
+    }
+    UpdateOrderStatus();
+}
+
+namespace {
+
+// Rows in a new order by one key each: rows with the same key keep their
+// order. key[r] is the new place of row r, doubled so a row can go just
+// before (odd, one less) or just after (one more) another.
+std::vector<int> OrderByKeys(const std::vector<long long>& keys)
+{
+    std::vector<int> order(keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
+        return keys[static_cast<size_t>(a)] < keys[static_cast<size_t>(b)];
+    });
+    return order;
+}
+
+}  // namespace
+
+void CVelmoraView::MoveSelectedUp()
+{
+    const int nCount = m_pList->GetItemCount();
+    std::vector<long long> keys(static_cast<size_t>(nCount));
+    // Each run of selected visible rows goes just before the visible row
+    // above it; a run already at the top stays.
+    int nPrevVisible = -1;
+    for (int r = 0; r < nCount; ++r) {
+        keys[static_cast<size_t>(r)] = 2LL * r;
+        if (m_pList->IsItemHidden(r))
+            continue;
+        if (!m_pList->IsRowSelected(r))
+            nPrevVisible = r;
+        else if (nPrevVisible >= 0)
+            keys[static_cast<size_t>(r)] = 2LL * nPrevVisible - 1;
+    }
+    ApplyMove(OrderByKeys(keys));
+}
+
+void CVelmoraView::MoveSelectedDown()
+{
+    const int nCount = m_pList->GetItemCount();
+    std::vector<long long> keys(static_cast<size_t>(nCount));
+    // Each run of selected visible rows goes just after the visible row
+    // below it; a run already at the bottom stays.
+    int nNextVisible = -1;
+    for (int r = nCount - 1; r >= 0; --r) {
+        keys[static_cast<size_t>(r)] = 2LL * r;
+        if (m_pList->IsItemHidden(r))
+            continue;
+        if (!m_pList->IsRowSelected(r))
+            nNextVisible = r;
+        else if (nNextVisible >= 0)
+            keys[static_cast<size_t>(r)] = 2LL * nNextVisible + 1;
+    }
+    ApplyMove(OrderByKeys(keys));
+}
+
+void CVelmoraView::MoveSelectedToTop()
+{
+    MoveSelectedToPosition(1);
+}
+
+void CVelmoraView::MoveSelectedToBottom()
+{
+    MoveSelectedToPosition(m_pList->GetItemCount());
+}
+
+void CVelmoraView::MoveSelectedToPosition(int nPosition)
+{
+    const int nCount = m_pList->GetItemCount();
+    std::vector<int> moved;
+    std::vector<int> rest;
+    for (int r = 0; r < nCount; ++r)
+        (m_pList->IsRowSelected(r) ? moved : rest).push_back(r);
+    if (moved.empty())
+        return;
+    // The first moved row lands at nPosition when the others fit below it.
+    const int nAt = std::clamp(nPosition - 1, 0, static_cast<int>(rest.size()));
+    std::vector<int> order;
+    order.reserve(static_cast<size_t>(nCount));
+    order.insert(order.end(), rest.begin(), rest.begin() + nAt);
+    order.insert(order.end(), moved.begin(), moved.end());
+    order.insert(order.end(), rest.begin() + nAt, rest.end());
+    ApplyMove(order);
+}
+
+void CVelmoraView::OnMoveToPosition()
+{
+    const int nFirst = m_pList->GetNextSelectedRow(-1);
+    if (nFirst < 0)
+        return;
+    const int nCount = m_pList->GetItemCount();
+    QInputDialog dlg(this);
+    dlg.setObjectName(VELMORA_OBJECT_NAME(IDD_MOVE_TO_POSITION));
+    dlg.setWindowTitle(QStringLiteral("Move to Position"));
+    dlg.setInputMode(QInputDialog::IntInput);
+    dlg.setLabelText(
+            QStringLiteral("Move the selected channels to position (1 to %1):").arg(nCount));
+    dlg.setIntRange(1, nCount);
+    dlg.setIntValue(nFirst + 1);
+    if (framework::RunModal(dlg) != IDOK)
+        return;
+    MoveSelectedToPosition(dlg.intValue());
+}
+
+// ------------------------------------------------------------ saved order
+
+bool CVelmoraView::IsOrderUnsaved() const
+{
+    // Column 0 shows each channel's ch_order as the file holds it, and the
+    // file lists channels by it: the list is the file's order while those
+    // numbers never fall from one row to the next.
+    const int nCount = m_pList->GetItemCount();
+    int nPrev = nCount > 0 ? m_pList->GetItemNumber(0, 0) : 0;
+    for (int r = 1; r < nCount; ++r) {
+        const int n = m_pList->GetItemNumber(r, 0);
+        if (n < nPrev)
+            return true;
+        nPrev = n;
+    }
+    return false;
+}
+
+void CVelmoraView::UpdateOrderStatus(bool bAlways)
+{
+    const bool bWas = m_bOrderUnsaved;
+    m_bOrderUnsaved = g_db && IsOrderUnsaved();
+    if (m_bOrderUnsaved && (!bWas || bAlways))
+        SetStatus(QStringLiteral("Channel order changed, not yet saved: Renumber writes it"));
+    else if (!m_bOrderUnsaved && (bWas || bAlways))
+        SetStatus(QStringLiteral("Ready"));
+}
+
+void CVelmoraView::SetStatus(const QString& strText)
+{
+    m_strStatus = strText;
+    if (framework::Frame* pFrame = framework::GetMainFrame())
+        pFrame->OnSetPaneText(0, strText);
 }
 
 // ------------------------------------------------------------ context menu
@@ -274,6 +561,9 @@ void CVelmoraView::OnContextMenu(const QPoint& ptGlobal)
     menu.AddItem(ID_EDIT_DELETE, QStringLiteral("Delete\tDel"));
     menu.AddSeparator();
     menu.AddItem(ID_RENUMBER, QStringLiteral("Renumber"));
+    menu.AddSeparator();
+    menu.AddItem(ID_MOVE_TO_POSITION, QStringLiteral("Move to position..."));
+    menu.EnableItem(ID_MOVE_TO_POSITION, g_db && m_pList->GetSelectedCount() > 0);
     if (!g_db) {
         menu.EnableItem(ID_EDIT_EDIT, false);
         menu.EnableItem(ID_EDIT_DELETE, false);
@@ -306,6 +596,7 @@ void CVelmoraView::OnHeaderClick(int nColumn)
     CListSorter sorter(*m_pList, nColumn, bNumeric);
     sorter.Sort(m_bSortAscending);
     SetSortArrow(nColumn, m_bSortAscending);
+    UpdateOrderStatus();
 }
 
 void CVelmoraView::SetSortArrow(int nColumn, bool bAscending)
@@ -672,4 +963,5 @@ void CVelmoraView::DropOnList(CRecordListCtrl* pList)
         else
             ++t;
     }
+    UpdateOrderStatus();
 }

@@ -12,6 +12,7 @@
 // while it is the active view.
 
 #include "db/channel_db.h"
+#include "editors/channels/channel_filter.h"
 #include "framework/view.h"
 
 #include <QPoint>
@@ -20,9 +21,11 @@
 #include <QTimer>
 
 #include <memory>
+#include <vector>
 
 class CRecordListCtrl;
 class QLabel;
+class QLineEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
 struct ChannelRecord;
@@ -54,6 +57,33 @@ public:
     void OnDelete();
     void OnRenumber();
 
+    // The filter box above the list (Ctrl+F shows and focuses it, Escape
+    // clears and hides it): rows whose service, provider or satellite do not
+    // contain its text are hidden, never removed. Commands act on the
+    // selected rows that are visible; Renumber still numbers every row.
+    QLineEdit* FilterBox() const { return m_pFilter; }
+    void ShowFilter();
+    void ClearFilter();
+    bool IsFilterActive() const { return m_filter.IsActive(); }
+    int VisibleRowCount() const { return m_nVisibleRows; }
+
+    // Keyboard moves of the selected visible rows, in the list only (as a
+    // drag inside the list): one place up or down past the next visible
+    // row, to the top or the bottom of the whole list, or so that the
+    // first of them lands at a 1-based position of the whole list.
+    void MoveSelectedUp();
+    void MoveSelectedDown();
+    void MoveSelectedToTop();
+    void MoveSelectedToBottom();
+    void MoveSelectedToPosition(int nPosition);
+    void OnMoveToPosition();  // asks for the position
+
+    // True while the list's order is not the file's (the numbers shown in
+    // column 0, which are the file's ch_order, do not rise from row to row).
+    bool IsOrderUnsaved() const;
+    // The last text this view put in the status bar's message pane.
+    const QString& StatusText() const { return m_strStatus; }
+
     // Drag and drop of channel rows: onto a favourite group of the group
     // tree, onto the favourite list (the group m_nCurFavGroup), or within
     // the list itself (the rows move; Renumber writes the order). The
@@ -77,6 +107,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
 
 private:
+    void ApplyFilter();
+    void LayOut();
+    // Puts the rows in a new order (row i becomes the row at order[i]) and
+    // shows the first selected row.
+    void ApplyMove(const std::vector<int>& order);
+    // Says in the status bar when the order stops or starts being the
+    // file's (bAlways: says it again even when nothing changed).
+    void UpdateOrderStatus(bool bAlways = false);
+    void SetStatus(const QString& strText);
     void OnContextMenu(const QPoint& ptGlobal);
     void OnHeaderClick(int nColumn);
     void SetSortArrow(int nColumn, bool bAscending);
@@ -89,6 +128,11 @@ private:
     void EndDrag(const QPoint& ptGlobal);
     void SetTimer(int nId, bool bRun);
 
+    QLineEdit* m_pFilter = nullptr;
+    CChannelFilter m_filter;
+    int m_nVisibleRows = 0;
+    bool m_bOrderUnsaved = false;
+    QString m_strStatus;
     CRecordListCtrl* m_pList = nullptr;
     CChannelDb m_db;
     bool m_bFirstInit = true;

@@ -391,12 +391,15 @@ TEST_F(ChannelViewTest, ContextMenuOffersTheEditCommandsGrayedWithoutAFile)
     ContextMenu();
     ASSERT_EQ(m_ui.Menus().size(), 1u);
     const auto& items = m_ui.Menus()[0];
-    ASSERT_EQ(items.size(), 5u);
-    const std::vector<std::pair<int, QString>> expected = {{ID_EDIT_ADD, "Add"},
-                                                           {ID_EDIT_EDIT, "Edit\tSpace"},
-                                                           {ID_EDIT_DELETE, "Delete\tDel"},
-                                                           {0, ""},
-                                                           {ID_RENUMBER, "Renumber"}};
+    ASSERT_EQ(items.size(), 7u);
+    const std::vector<std::pair<int, QString>> expected = {
+            {ID_EDIT_ADD, "Add"},
+            {ID_EDIT_EDIT, "Edit\tSpace"},
+            {ID_EDIT_DELETE, "Delete\tDel"},
+            {0, ""},
+            {ID_RENUMBER, "Renumber"},
+            {0, ""},
+            {ID_MOVE_TO_POSITION, "Move to position..."}};
     for (size_t i = 0; i < items.size(); ++i) {
         EXPECT_EQ(items[i].id, expected[i].first);
         EXPECT_EQ(items[i].text, expected[i].second);
