@@ -594,6 +594,8 @@ void CVelmoraView::OnHeaderClick(int nColumn)
 
     const bool bNumeric = IsAllDigits(m_pList->GetItemText(0, nColumn));
     CListSorter sorter(*m_pList, nColumn, bNumeric);
+    // Texts in the user's language order, numbers inside them as numbers.
+    sorter.SetNaturalOrder(QLocale());
     sorter.Sort(m_bSortAscending);
     SetSortArrow(nColumn, m_bSortAscending);
     UpdateOrderStatus();
