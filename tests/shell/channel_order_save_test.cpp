@@ -32,9 +32,9 @@ std::vector<int> FileOrder(const QString& path)
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
         SQLITE_OK) {
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db,
-                               "SELECT ch_id FROM ChannelInfo WHERE ch_id < 20000 ORDER BY ch_order",
-                               -1, &stmt, nullptr) == SQLITE_OK) {
+        if (sqlite3_prepare_v2(
+                    db, "SELECT ch_id FROM ChannelInfo WHERE ch_id < 20000 ORDER BY ch_order", -1,
+                    &stmt, nullptr) == SQLITE_OK) {
             while (sqlite3_step(stmt) == SQLITE_ROW)
                 ids.push_back(sqlite3_column_int(stmt, 0));
             sqlite3_finalize(stmt);

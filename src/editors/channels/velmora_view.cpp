@@ -151,10 +151,21 @@ bool CVelmoraView::eventFilter(QObject* pWatched, QEvent* pEvent)
             ClearFilter();
             return true;
         }
-        // Down or Enter goes to the rows found.
+        // Down or Enter goes to the rows found, the first of them selected
+        // when none of them is.
         if (pKey->key() == Qt::Key_Down || pKey->key() == Qt::Key_Return ||
             pKey->key() == Qt::Key_Enter) {
             m_pList->setFocus();
+            if (m_pList->GetSelectedCount() == 0) {
+                for (int r = 0; r < m_pList->GetItemCount(); ++r) {
+                    if (!m_pList->IsItemHidden(r)) {
+                        m_pList->setCurrentIndex(m_pList->model()->index(r, 0));
+                        m_pList->clearSelection();
+                        m_pList->SetRowSelected(r, true);
+                        break;
+                    }
+                }
+            }
             return true;
         }
     }
