@@ -4,13 +4,17 @@
 #include "db/db_transaction.h"
 #include "db/fav_batch_index.h"
 #include "db/records.h"
+#include "editors/channels/channel_csv.h"
 #include "editors/channels/edit_channel_dlg.h"
+#include "editors/channels/order_import_dlg.h"
+#include "editors/channels/order_matcher.h"
 #include "editors/common/decimal_text.h"
 #include "editors/common/list_drag.h"
 #include "editors/common/list_sorter.h"
 #include "editors/common/record_list_ctrl.h"
 #include "editors/common/sort_header_view.h"
 #include "framework/document.h"
+#include "framework/file_dialogs.h"
 #include "framework/frame.h"
 #include "framework/message_boxes.h"
 #include "framework/popup_menu.h"
@@ -19,6 +23,9 @@
 #include "res/resource_ids.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -26,11 +33,14 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QSaveFile>
 #include <QShortcut>
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -78,6 +88,9 @@ CVelmoraView::CVelmoraView(framework::Document* pDocument, QWidget* pParent)
     MapCommand(ID_MOVE_TOP, [this] { MoveSelectedToTop(); });
     MapCommand(ID_MOVE_BOTTOM, [this] { MoveSelectedToBottom(); });
     MapCommand(ID_MOVE_TO_POSITION, [this] { OnMoveToPosition(); });
+    MapCommand(ID_FORMAT_EXPORT, [this] { OnExportCsv(); });
+    MapCommand(ID_IMPORT_ORDER_CSV, [this] { OnImportCsv(); });
+    MapCommand(ID_IMPORT_ORDER_DB, [this] { OnImportOrderFromDb(); });
 
     m_timerUp.setInterval(kScrollPeriodMs);
     m_timerDown.setInterval(kScrollPeriodMs);
@@ -560,6 +573,391 @@ void CVelmoraView::SetStatus(const QString& strText)
     m_strStatus = strText;
     if (framework::Frame* pFrame = framework::GetMainFrame())
         pFrame->OnSetPaneText(0, strText);
+}
+
+// ------------------------------------------------------- CSV and reference
+
+namespace {
+
+const QString kCsvFilter = QStringLiteral("CSV Files (*.csv);;All Files (*)");
+const QString kDbFilter = QStringLiteral("DB Edit Files (*.dat);;All Files (*)");
+
+QString PolText(int nPol)
+{
+    return nPol < 0 ? QString() : QString::number(nPol);
+}
+
+// A whole number, or false.
+bool ParseInt(const QString& strText, int* pValue)
+{
+    bool bOk = false;
+    const int n = strText.trimmed().toInt(&bOk);
+    if (bOk)
+        *pValue = n;
+    return bOk;
+}
+
+}  // namespace
+
+std::vector<OrderChannel> CVelmoraView::RowKeys()
+{
+    std::vector<OrderChannel> fromFile;
+    COrderSource source;
+    if (g_db)
+        source.ReadChannels(&fromFile, g_db);
+    std::unordered_map<int, size_t> byId;
+    for (size_t i = 0; i < fromFile.size(); ++i)
+        byId.emplace(fromFile[i].nChId, i);
+    std::vector<OrderChannel> rows;
+    const int nCount = m_pList->GetItemCount();
+    rows.reserve(static_cast<size_t>(nCount));
+    for (int r = 0; r < nCount; ++r) {
+        const int nChId = m_pList->GetItemData(r);
+        const auto it = byId.find(nChId);
+        if (it != byId.end()) {
+            rows.push_back(fromFile[it->second]);
+        } else {
+            OrderChannel ch;
+            ch.nChId = nChId;
+            ch.strName = m_pList->GetItemText(r, 1).toLatin1().toStdString();
+            rows.push_back(ch);
+        }
+    }
+    return rows;
+}
+
+void CVelmoraView::OnExportCsv()
+{
+    if (!g_db)
+        return;
+    const QString strPath = framework::FileDialogs::GetSaveFileName(
+            this, QStringLiteral("Export channel list"), kCsvFilter, QStringLiteral(".csv"),
+            QStringLiteral("channels.csv"));
+    if (!strPath.isEmpty())
+        ExportCsv(strPath);
+}
+
+bool CVelmoraView::ExportCsv(const QString& strPath)
+{
+    framework::WaitCursor wait;
+    const std::vector<OrderChannel> keys = RowKeys();
+    const int nColumns = m_pList->GetColumnCount();
+    QByteArray out;
+    QStringList header;
+    for (int c = 0; c < nColumns; ++c)
+        header << m_pList->model()->headerData(c, Qt::Horizontal).toString();
+    header << channel_csv::kChId << channel_csv::kSatPosition << channel_csv::kFrequency
+           << channel_csv::kPolarisation << channel_csv::kSid;
+    out += channel_csv::Line(header);
+    for (int r = 0; r < m_pList->GetItemCount(); ++r) {
+        if (m_pList->IsItemHidden(r))
+            continue;
+        QStringList fields;
+        for (int c = 0; c < nColumns; ++c)
+            fields << m_pList->GetItemText(r, c);
+        const OrderChannel& ch = keys[static_cast<size_t>(r)];
+        fields << QString::number(ch.nChId)
+               << (ch.bHasSat ? QString::number(ch.nSatPosition) : QString())
+               << (ch.bHasTp ? QString::number(ch.nFrequency) : QString())
+               << (ch.bHasTp ? PolText(ch.nPol) : QString()) << QString::number(ch.nSid);
+        out += channel_csv::Line(fields);
+    }
+    QSaveFile file(strPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) {
+        wait.Restore();
+        framework::MessageBoxes::Show(
+                QStringLiteral("The channel list could not be written to %1.\n%2")
+                        .arg(QDir::toNativeSeparators(strPath), file.errorString()),
+                framework::MbButtons::Ok, framework::MbIcon::Warning);
+        return false;
+    }
+    SetStatus(QStringLiteral("Exported the channel list to %1").arg(QFileInfo(strPath).fileName()));
+    return true;
+}
+
+void CVelmoraView::OnImportCsv()
+{
+    if (!g_db)
+        return;
+    const QString strPath = framework::FileDialogs::GetOpenFileName(
+            this, QStringLiteral("Channel order from CSV"), kCsvFilter);
+    if (!strPath.isEmpty())
+        ImportCsv(strPath);
+}
+
+bool CVelmoraView::ImportCsv(const QString& strPath)
+{
+    auto refuse = [](const QString& strWhy) {
+        framework::MessageBoxes::Show(
+                QStringLiteral("The channel order was not imported.\n%1").arg(strWhy),
+                framework::MbButtons::Ok, framework::MbIcon::Warning);
+        return false;
+    };
+    QFile file(strPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(file.errorString());
+    std::vector<channel_csv::Record> records;
+    QString strError;
+    if (!channel_csv::Parse(file.readAll(), &records, &strError))
+        return refuse(strError);
+    if (records.empty())
+        return refuse(QStringLiteral("Line 1: the file is empty"));
+
+    // Columns by their titles.
+    const QStringList& header = records[0].fields;
+    const int nHeaderLine = records[0].nLine;
+    auto column = [&header](const QString& strTitle) {
+        return static_cast<int>(header.indexOf(strTitle));
+    };
+    const int nId = column(channel_csv::kChId);
+    const int nName = column(QStringLiteral("Service"));
+    const int nPos = column(channel_csv::kSatPosition);
+    const int nFreq = column(channel_csv::kFrequency);
+    const int nPol = column(channel_csv::kPolarisation);
+    const int nSid = column(channel_csv::kSid);
+    if (nId < 0 && nName < 0)
+        return refuse(
+                QStringLiteral("Line %1: no \"ch_id\" or \"Service\" column").arg(nHeaderLine));
+    if (records.size() < 2)
+        return refuse(
+                QStringLiteral("Line %1: no channel rows after the header").arg(nHeaderLine + 1));
+
+    // Every data row as a reference channel.
+    std::vector<OrderChannel> reference;
+    std::vector<int> idOfRef;
+    std::vector<int> lineOfRef;
+    for (size_t i = 1; i < records.size(); ++i) {
+        const channel_csv::Record& rec = records[i];
+        if (rec.fields.size() != header.size())
+            return refuse(QStringLiteral("Line %1: %2 fields where the header has %3")
+                                  .arg(rec.nLine)
+                                  .arg(rec.fields.size())
+                                  .arg(header.size()));
+        OrderChannel ch;
+        int nChId = -1;
+        if (nId >= 0 && !rec.fields[nId].trimmed().isEmpty() && !ParseInt(rec.fields[nId], &nChId))
+            return refuse(QStringLiteral("Line %1: ch_id \"%2\" is not a number")
+                                  .arg(rec.nLine)
+                                  .arg(rec.fields[nId]));
+        if (nName >= 0)
+            ch.strName = rec.fields[nName].toLatin1().toStdString();
+        int nValue = 0;
+        if (nPos >= 0 && ParseInt(rec.fields[nPos], &nValue)) {
+            ch.nSatPosition = nValue;
+            ch.bHasSat = true;
+        }
+        if (nFreq >= 0 && nPol >= 0 && ParseInt(rec.fields[nFreq], &nValue)) {
+            ch.nFrequency = nValue;
+            ch.bHasTp = ParseInt(rec.fields[nPol], &ch.nPol);
+        }
+        if (nSid < 0 || !ParseInt(rec.fields[nSid], &ch.nSid))
+            ch.bHasTp = false;
+        reference.push_back(ch);
+        idOfRef.push_back(nChId);
+        lineOfRef.push_back(rec.nLine);
+    }
+
+    // First by ch_id, then the rules of a reference order for the rest.
+    const std::vector<OrderChannel> rows = RowKeys();
+    std::unordered_map<int, int> rowOfId;
+    for (size_t r = 0; r < rows.size(); ++r)
+        rowOfId.emplace(rows[r].nChId, static_cast<int>(r));
+    std::vector<int> refOfRow(rows.size(), -1);
+    COrderMatcher matcher(reference);
+    std::unordered_map<int, int> lineOfId;
+    for (size_t i = 0; i < reference.size(); ++i) {
+        const int nChId = idOfRef[i];
+        if (nChId < 0)
+            continue;
+        const auto seen = lineOfId.find(nChId);
+        if (seen != lineOfId.end())
+            return refuse(QStringLiteral("Line %1: channel %2 is on line %3 already")
+                                  .arg(lineOfRef[i])
+                                  .arg(nChId)
+                                  .arg(seen->second));
+        lineOfId.emplace(nChId, lineOfRef[i]);
+        const auto it = rowOfId.find(nChId);
+        if (it != rowOfId.end() && matcher.Take(static_cast<int>(i)))
+            refOfRow[static_cast<size_t>(it->second)] = static_cast<int>(i);
+    }
+    std::vector<char> used(reference.size(), 0);
+    for (int n : refOfRow)
+        if (n >= 0)
+            used[static_cast<size_t>(n)] = 1;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (refOfRow[r] >= 0)
+            continue;
+        const int n = matcher.Match(rows[r]);
+        if (n >= 0) {
+            refOfRow[r] = n;
+            used[static_cast<size_t>(n)] = 1;
+        }
+    }
+    for (size_t i = 0; i < reference.size(); ++i) {
+        if (used[i])
+            continue;
+        if (idOfRef[i] >= 0)
+            return refuse(QStringLiteral("Line %1: channel %2 is not in the list")
+                                  .arg(lineOfRef[i])
+                                  .arg(idOfRef[i]));
+        return refuse(QStringLiteral("Line %1: no channel in the list matches this row")
+                              .arg(lineOfRef[i]));
+    }
+    ApplyMove(COrderMatcher::NewOrder(refOfRow));
+    SetStatus(QStringLiteral("Order of %1 channels taken from %2; Renumber writes it")
+                      .arg(reference.size())
+                      .arg(QFileInfo(strPath).fileName()));
+    return true;
+}
+
+void CVelmoraView::OnImportOrderFromDb()
+{
+    if (!g_db)
+        return;
+    const QString strPath = framework::FileDialogs::GetOpenFileName(
+            this, QStringLiteral("Order from another database"), kDbFilter);
+    if (!strPath.isEmpty())
+        ImportOrderFromDb(strPath);
+}
+
+bool CVelmoraView::ImportOrderFromDb(const QString& strPath)
+{
+    framework::WaitCursor wait;
+    COrderSource source;
+    std::string strReason;
+    std::vector<OrderChannel> reference;
+    std::vector<OrderFavGroup> groups;
+    if (!source.Open(QFile::encodeName(strPath).toStdString(), &strReason) ||
+        source.ReadChannels(&reference) < 0) {
+        wait.Restore();
+        framework::MessageBoxes::Show(
+                QStringLiteral("%1 cannot be used as a reference.\n%2")
+                        .arg(QDir::toNativeSeparators(strPath),
+                             strReason.empty() ? QStringLiteral("Its channels cannot be read.")
+                                               : QString::fromLocal8Bit(strReason.c_str())),
+                framework::MbButtons::Ok, framework::MbIcon::Warning);
+        return false;
+    }
+    source.ReadFavGroups(&groups);
+
+    const std::vector<OrderChannel> rows = RowKeys();
+    COrderMatcher matcher(reference);
+    COrderMatcher::Counts counts;
+    std::vector<int> refOfRow(rows.size(), -1);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        COrderMatcher::Rule rule = COrderMatcher::kNone;
+        refOfRow[r] = matcher.Match(rows[r], &rule);
+        switch (rule) {
+        case COrderMatcher::kByTuning:
+            ++counts.nByTuning;
+            break;
+        case COrderMatcher::kByNameOnSatellite:
+            ++counts.nByNameOnSatellite;
+            break;
+        case COrderMatcher::kByName:
+            ++counts.nByName;
+            break;
+        default:
+            ++counts.nUnmatched;
+            break;
+        }
+    }
+    wait.Restore();
+    const QString strSummary = QStringLiteral("Matched: %1 of %2 channels\n"
+                                              "  by satellite, transponder and service id: %3\n"
+                                              "  by name on the same satellite: %4\n"
+                                              "  by name alone: %5\n"
+                                              "Unmatched: %6 (they follow in their present order)")
+                                       .arg(counts.Matched())
+                                       .arg(rows.size())
+                                       .arg(counts.nByTuning)
+                                       .arg(counts.nByNameOnSatellite)
+                                       .arg(counts.nByName)
+                                       .arg(counts.nUnmatched);
+    COrderImportDlg dlg(this, strSummary, !groups.empty());
+    if (framework::RunModal(dlg) != IDOK)
+        return false;
+    ApplyMove(COrderMatcher::NewOrder(refOfRow));
+    if (framework::MessageBoxes::Show(QStringLiteral("Renumber now to write the new order?"),
+                                      framework::MbButtons::YesNo,
+                                      framework::MbIcon::Question) == IDYES)
+        OnRenumber();
+    if (dlg.CopyFavGroups()) {
+        // Reference channel index -> our channel id.
+        std::vector<int> ourIdOfRef(reference.size(), -1);
+        for (size_t r = 0; r < rows.size(); ++r)
+            if (refOfRow[r] >= 0)
+                ourIdOfRef[static_cast<size_t>(refOfRow[r])] = rows[r].nChId;
+        std::unordered_map<int, int> refIndexOfId;
+        for (size_t i = 0; i < reference.size(); ++i)
+            refIndexOfId.emplace(reference[i].nChId, static_cast<int>(i));
+        std::vector<int> mapped;
+        for (OrderFavGroup& group : groups) {
+            mapped.clear();
+            for (int nRefId : group.chIds) {
+                const auto it = refIndexOfId.find(nRefId);
+                if (it != refIndexOfId.end() && ourIdOfRef[static_cast<size_t>(it->second)] >= 0)
+                    mapped.push_back(ourIdOfRef[static_cast<size_t>(it->second)]);
+            }
+            group.chIds = mapped;
+        }
+        CopyFavGroups(groups);
+    }
+    return true;
+}
+
+bool CVelmoraView::CopyFavGroups(const std::vector<OrderFavGroup>& groups)
+{
+    framework::WaitCursor wait;
+    // Groups of the same name are filled, others made.
+    std::unordered_map<std::string, int> ourGroups;
+    FavGroupRecord* pGroups = nullptr;
+    const int nGroups = m_db.ListFavGroups(&pGroups);
+    for (int i = 0; i < nGroups; ++i)
+        ourGroups.emplace(std::string(pGroups[i].name, strnlen(pGroups[i].name, kNameLen)),
+                          pGroups[i].FAVGRP_ID);
+    if (nGroups > 0)
+        delete[] pGroups;
+    CDbTransaction txn;
+    bool bOk = txn.Result() == 0 && nGroups >= 0;
+    {
+        CFavBatchIndex index;
+        for (const OrderFavGroup& group : groups) {
+            if (!bOk)
+                break;
+            std::string strName = group.strName.substr(0, kNameLen - 1);
+            int nGroup = -1;
+            const auto it = ourGroups.find(strName);
+            if (it != ourGroups.end()) {
+                nGroup = it->second;
+            } else {
+                nGroup = m_db.InsertFavGroup(strName.c_str());
+                if (nGroup < 0) {
+                    bOk = false;
+                    break;
+                }
+                ourGroups.emplace(strName, nGroup);
+            }
+            for (int nChId : group.chIds) {
+                if (m_db.AddToFavList(static_cast<uint16_t>(nChId), static_cast<uint16_t>(nGroup)) <
+                    0) {
+                    bOk = false;
+                    break;
+                }
+            }
+        }
+        bOk = bOk && index.Drop() == 0;
+    }
+    if (!bOk || txn.Commit() != 0) {
+        txn.Rollback();
+        wait.Restore();
+        framework::MessageBoxes::Show(kCanceledText);
+        return false;
+    }
+    g_bModified = 1;
+    if (framework::Document* pDoc = GetDocument())
+        pDoc->UpdateAllViews(this, 0);
+    return true;
 }
 
 // ------------------------------------------------------------ context menu

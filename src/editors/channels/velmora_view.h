@@ -12,6 +12,7 @@
 // while it is the active view.
 
 #include "db/channel_db.h"
+#include "db/order_source.h"
 #include "editors/channels/channel_filter.h"
 #include "framework/view.h"
 
@@ -78,6 +79,23 @@ public:
     void MoveSelectedToPosition(int nPosition);
     void OnMoveToPosition();  // asks for the position
 
+    // Format > Export: the rows as shown (the visible ones, in list order)
+    // to a CSV file the user names.
+    void OnExportCsv();
+    bool ExportCsv(const QString& strPath);
+    // File > Import > Channel order from CSV...: the list takes the file's
+    // order (rows matched by ch_id, else by tuning and name); rows the file
+    // does not name follow in their present order. A file that cannot be
+    // used is refused with its line and what is wrong; nothing changes.
+    void OnImportCsv();
+    bool ImportCsv(const QString& strPath);
+    // File > Import > Order from another database...: the listed channels
+    // take the order of their matches in the reference (the others follow),
+    // after a summary the user applies; Renumber is asked at once, and the
+    // reference's favourite groups can be copied.
+    void OnImportOrderFromDb();
+    bool ImportOrderFromDb(const QString& strPath);
+
     // True while the list's order is not the file's (the numbers shown in
     // column 0, which are the file's ch_order, do not rise from row to row).
     bool IsOrderUnsaved() const;
@@ -108,6 +126,11 @@ protected:
 
 private:
     void ApplyFilter();
+    // The order keys of every row (from the open file, by the row's ch_id).
+    std::vector<OrderChannel> RowKeys();
+    // Copies the reference's groups and their matched channels; false
+    // after telling the user it failed (nothing copied).
+    bool CopyFavGroups(const std::vector<OrderFavGroup>& groups);
     void LayOut();
     // Puts the rows in a new order (row i becomes the row at order[i]) and
     // shows the first selected row.
