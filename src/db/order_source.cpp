@@ -41,9 +41,8 @@ bool COrderSource::Open(const std::string& strPath, std::string* pReason)
     // A channel database has the tables the order is read from.
     sqlite3_stmt* pStmt = nullptr;
     const int rc = sqlite3_prepare_v2(
-            m_pDb,
-            "SELECT ch_id, name, pg_id, sat_id, nit_id, ch_order FROM ChannelInfo LIMIT 1; ", -1,
-            &pStmt, nullptr);
+            m_pDb, "SELECT ch_id, name, pg_id, sat_id, nit_id, ch_order FROM ChannelInfo LIMIT 1; ",
+            -1, &pStmt, nullptr);
     sqlite3_finalize(pStmt);
     if (rc != SQLITE_OK) {
         if (pReason)
@@ -62,14 +61,14 @@ int COrderSource::ReadChannels(std::vector<OrderChannel>* pOut, sqlite3* db) con
     if (!pDb)
         return -SQLITE_MISUSE;
     sqlite3_stmt* pStmt = nullptr;
-    const int rc = sqlite3_prepare_v2(
-            pDb,
-            "SELECT c.ch_id, c.name, c.pg_id, s.position, t.frequency, t.pol, "
-            "s.SAT_ID IS NOT NULL, t.NIT_ID IS NOT NULL "
-            "FROM ChannelInfo c LEFT JOIN SATInfo s ON s.SAT_ID = c.sat_id "
-            "LEFT JOIN NITInfo t ON t.NIT_ID = c.nit_id "
-            "WHERE c.ch_id < 20000 ORDER BY c.ch_order, c.ch_id",
-            -1, &pStmt, nullptr);
+    const int rc =
+            sqlite3_prepare_v2(pDb,
+                               "SELECT c.ch_id, c.name, c.pg_id, s.position, t.frequency, t.pol, "
+                               "s.SAT_ID IS NOT NULL, t.NIT_ID IS NOT NULL "
+                               "FROM ChannelInfo c LEFT JOIN SATInfo s ON s.SAT_ID = c.sat_id "
+                               "LEFT JOIN NITInfo t ON t.NIT_ID = c.nit_id "
+                               "WHERE c.ch_id < 20000 ORDER BY c.ch_order, c.ch_id",
+                               -1, &pStmt, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(pStmt);
         return -rc;

@@ -13,13 +13,13 @@
 
 struct OrderChannel {
     int nChId = 0;
-    std::string strName;    // bytes as stored
-    int nSid = 0;           // pg_id
-    int nSatPosition = 0;   // tenths of a degree, West negative
-    int nFrequency = 0;     // kHz; 0 when the transponder is missing
-    int nPol = -1;          // 0 vertical, 1 horizontal; -1 unknown
-    bool bHasSat = false;   // the channel's satellite exists
-    bool bHasTp = false;    // the channel's transponder exists
+    std::string strName;   // bytes as stored
+    int nSid = 0;          // pg_id
+    int nSatPosition = 0;  // tenths of a degree, West negative
+    int nFrequency = 0;    // kHz; 0 when the transponder is missing
+    int nPol = -1;         // 0 vertical, 1 horizontal; -1 unknown
+    bool bHasSat = false;  // the channel's satellite exists
+    bool bHasTp = false;   // the channel's transponder exists
 };
 
 struct OrderFavGroup {

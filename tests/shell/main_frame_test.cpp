@@ -108,7 +108,8 @@ TEST_F(ShellTest, MenusWithTheirTextsAndKeys)
     EXPECT_EQ(ActionTexts(menu("menuFileImport")->actions()),
               (QStringList{"Channel order from &CSV...", "Order from another &database..."}));
     EXPECT_EQ(ActionTexts(menu("menuEdit")->actions()),
-              (QStringList{"&Add", "&Edit\tSpace", "&Delete\tDel"}));
+              (QStringList{"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "-", "&Add", "&Edit\tSpace",
+                           "&Delete\tDel"}));
     EXPECT_EQ(ActionTexts(menu("menuTools")->actions()),
               (QStringList{"Set Active Target", "Set Transmission Device", "-", "&Serial Setting",
                            "FTP Setting"}));

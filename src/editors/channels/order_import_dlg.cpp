@@ -21,7 +21,8 @@ COrderImportDlg::COrderImportDlg(QWidget* pParent, const QString& strSummary, bo
     m_pFavGroups->setEnabled(bHasGroups);
     pLayout->addWidget(m_pFavGroups);
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
-    QPushButton* pApply = pButtons->addButton(QStringLiteral("Apply"), QDialogButtonBox::AcceptRole);
+    QPushButton* pApply =
+            pButtons->addButton(QStringLiteral("Apply"), QDialogButtonBox::AcceptRole);
     pApply->setDefault(true);
     connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);

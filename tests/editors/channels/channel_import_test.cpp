@@ -122,8 +122,8 @@ TEST_F(ChannelImportTest, CsvExportTakesTheShownRowsAndImportMatchesRowsWithoutI
 {
     OpenSample(SampleTarget::Veyra300, WithChannels(20));
     for (int id : {4, 9, 13})
-        Sql("UPDATE ChannelInfo SET name = 'Qz " + std::to_string(id) + "' WHERE ch_id = " +
-            std::to_string(id));
+        Sql("UPDATE ChannelInfo SET name = 'Qz " + std::to_string(id) +
+            "' WHERE ch_id = " + std::to_string(id));
     MakeView();
     m_pView->ShowFilter();
     m_pView->FilterBox()->setText(QStringLiteral("qz"));
@@ -158,7 +158,8 @@ TEST_F(ChannelImportTest, MalformedCsvIsRefusedWithItsLineAndChangesNothing)
             {"wrong columns", "Name,Number\nA,1\n", "Line 1: no \"ch_id\" or \"Service\" column"},
             {"header only", "ch_id,Service\n", "Line 2: no channel rows after the header"},
             {"short row", "ch_id,Service\n1,A\n2\n", "Line 3: 1 fields where the header has 2"},
-            {"unclosed quote", "ch_id,Service\n1,\"A\n2,B\n", "Line 2: a quoted field is not closed"},
+            {"unclosed quote", "ch_id,Service\n1,\"A\n2,B\n",
+             "Line 2: a quoted field is not closed"},
             {"text after quote", "ch_id,Service\n1,\"A\"x\n", "Line 2: text after a closing quote"},
             {"stray quote", "ch_id,Service\n1,A\"B\n",
              "Line 2: a quote inside a field that does not start with one"},
@@ -189,8 +190,8 @@ TEST_F(ChannelImportTest, ReferenceOrderMatchesByTuningThenNameAndCopiesFavourit
     OpenSample(SampleTarget::Veyra400, options);
     // Names no other channel shares, in both files.
     for (int id = 1; id <= 11; ++id)
-        Sql("UPDATE ChannelInfo SET name = 'Uniq " + std::to_string(id) + "' WHERE ch_id = " +
-            std::to_string(id));
+        Sql("UPDATE ChannelInfo SET name = 'Uniq " + std::to_string(id) +
+            "' WHERE ch_id = " + std::to_string(id));
     // Every change is committed: the file can be copied while it is open.
     const std::string strRef = (m_dir.path() + QStringLiteral("/reference.dat")).toStdString();
     ASSERT_TRUE(QFile::copy(QString::fromStdString(DbPath()), QString::fromStdString(strRef)));
