@@ -594,6 +594,23 @@ void CZmodem::FailLocalFile()
     m_nError = static_cast<uint32_t>(m_nLocalFileError);
 }
 
+void CZmodem::MarkReceiverAnswer()
+{
+    m_nAnsweredAt = m_pLink->BytesRead();
+}
+
+bool CZmodem::ReceiverGone()
+{
+    // Headers that only a sender sends can be our own stream echoed back.
+    if (m_bHeaderReceived && m_nError == 0 && m_nHeaderType != ZDATA && m_nHeaderType != ZFILE &&
+        m_nHeaderType != ZEOF && m_nHeaderType != ZRQINIT)
+        MarkReceiverAnswer();
+    if (m_pLink->BytesRead() - m_nAnsweredAt <= kMaxJunk)
+        return false;
+    m_nError = ZM_ERR_NO_RECEIVER;
+    return true;
+}
+
 bool CZmodem::CountUncounted(int& nUncounted)
 {
     if (++nUncounted < kMaxUncounted)
@@ -802,6 +819,7 @@ bool CZmodem::SendFileData()
     bool bRestarted = false;
     uint32_t nRestartAt = 0;
     int nGarbled = 0;
+    MarkReceiverAnswer();
 
     for (;;) {
         if (IsCancelled())
@@ -832,6 +850,8 @@ bool CZmodem::SendFileData()
             SendDataSubpacket();
             MarkDataEnd();
             PollHeader();
+            if (ReceiverGone())
+                break;
             // Nothing waiting, or a request garbled on the way (the receiver
             // will ask again): keep streaming, for a bounded number of
             // garbled ones in a row.
@@ -904,6 +924,8 @@ bool CZmodem::SendFileData()
             break;
         case State::Await:
             GetHeader();
+            if (ReceiverGone())
+                break;
             if (m_nError == 0) {
                 if (m_nHeaderType == ZRINIT || m_nHeaderType == ZFIN) {
                     MarkDataEnd();

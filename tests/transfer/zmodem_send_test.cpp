@@ -523,3 +523,64 @@ TEST_F(ZmodemSendTest, EscapesWhatTheReceiverAsksFor)
 }
 
 }  // namespace
+
+namespace {
+
+// The receiver's program dies in the middle of the stream and its shell
+// echoes whatever arrives. A live receiver sends nothing but headers while
+// data flows, so the sender leaves within a few KiB of echo instead of
+// pushing the rest of the file into the shell and waiting out every
+// time-out after it; the fixed 5 s before "exit 0" is all that follows.
+class CDyingReceiver : public CMemoryPort::IPeer {
+public:
+    explicit CDyingReceiver(int nDieAfter) : m_nDieAfter(nDieAfter)
+    {
+        CFakeReceiver::Options options;
+        options.intercept = [this](CFakeReceiver&, CMemoryPort&, const Frame& f) {
+            if (f.kind == Frame::Kind::Subpacket && f.end == 'i' && ++m_nSubpackets == m_nDieAfter)
+                m_bDead = true;
+            return false;
+        };
+        m_receiver.emplace(options);
+    }
+
+    void OnWrite(CMemoryPort& port, const uint8_t* pData, size_t nCount) override
+    {
+        if (m_bDead) {
+            m_nAfterDeath += nCount;
+            port.Feed(pData, nCount);  // the shell's echo
+            return;
+        }
+        m_receiver->OnWrite(port, pData, nCount);
+    }
+
+    size_t AfterDeath() const { return m_nAfterDeath; }
+
+private:
+    int m_nDieAfter;
+    int m_nSubpackets = 0;
+    bool m_bDead = false;
+    size_t m_nAfterDeath = 0;
+    std::optional<CFakeReceiver> m_receiver;
+};
+
+TEST_F(ZmodemSendTest, ReceiverThatDiesMidStreamIsLeftAtOnce)
+{
+    CDyingReceiver receiver(20);
+    CRecordingOwner owner(1 << 20);
+    m_port = CMemoryPort();
+    m_port.SetPeer(&receiver);
+    CZmodem engine(&owner, &m_port);
+    engine.SetReceiverCapabilities(&*m_capabilities);
+    std::vector<std::string> files{WriteFile(zmtest::RandomBytes(1 << 20, 4))};
+    EXPECT_FALSE(engine.SendToTarget(&files));
+    EXPECT_EQ(engine.GetError(), ZM_ERR_NO_RECEIVER);
+    // A few subpackets beyond the echo bound, not the rest of the megabyte.
+    EXPECT_LT(receiver.AfterDeath(), 32u * 1024u);
+    const std::string strTail = zmtest::ToText(m_port.Writes().back().bytes);
+    EXPECT_EQ(strTail, "exit 0\r\n");
+    EXPECT_LE(m_port.Writes().back().nAtMs - m_port.Writes()[m_port.Writes().size() - 2].nAtMs,
+              5000u + 100u);
+}
+
+}  // namespace
