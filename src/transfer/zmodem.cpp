@@ -579,6 +579,10 @@ uint32_t CZmodem::DrainRepositions(uint32_t nAsked)
             m_nError = 0;  // nothing more queued
             break;
         }
+        if (IsRecoverableHeaderError(m_nError)) {
+            m_nError = 0;  // a request garbled on the way; the receiver asks again
+            continue;
+        }
         if (m_nError != 0)
             break;
         if (m_nHeaderType == ZRPOS)
@@ -819,6 +823,11 @@ bool CZmodem::SendFileData()
     bool bRestarted = false;
     uint32_t nRestartAt = 0;
     int nGarbled = 0;
+    // Where the receiver last asked for the data, and silent waits for the
+    // answer to ZEOF.
+    uint32_t nLastAsked = m_nPosition;
+    int nSilent = 0;
+    int nResends = 0;
     MarkReceiverAnswer();
 
     for (;;) {
@@ -857,6 +866,7 @@ bool CZmodem::SendFileData()
             // garbled ones in a row.
             if (m_nError == ZM_ERR_TIMEOUT)
                 m_nError = 0;
+
             if (IsRecoverableHeaderError(m_nError) && ++nGarbled < kMaxUncounted)
                 m_nError = 0;
             if (m_nError != 0)
@@ -899,6 +909,7 @@ bool CZmodem::SendFileData()
             }
             bRestarted = true;
             nRestartAt = m_nPosition;
+            nLastAsked = m_nPosition;
             if (m_nPosition == 0)
                 ++nCounter;
             else
@@ -920,6 +931,7 @@ bool CZmodem::SendFileData()
         case State::End:
             SendHexHeader(ZEOF, m_nPosition);
             nCounter = 0;
+            nSilent = 0;
             state = State::Await;
             break;
         case State::Await:
@@ -939,6 +951,22 @@ bool CZmodem::SendFileData()
                     break;
                 }
             }
+            // The end of the data may have been lost on the way, or a
+            // request for it taken for an echo of one already answered; the
+            // receiver then waits for data that is not coming and asks again
+            // only after its own long time-out (lrzsz: 10 s), which a busy
+            // machine can stretch past our patience. After a while of
+            // silence the data goes out again from where it last asked.
+            if (m_nError == ZM_ERR_TIMEOUT && ++nSilent >= kSilencesBeforeResend &&
+                nResends < kMaxResends) {
+                ++nResends;
+                m_nError = 0;
+                SetHeaderPosition(ZHEX, ZRPOS, nLastAsked);
+                state = State::Reposition;
+                break;
+            }
+            if (m_nError != ZM_ERR_TIMEOUT)
+                nSilent = 0;
             if (++nCounter < 100)
                 m_nError = 0;
             else if (m_nError == 0)

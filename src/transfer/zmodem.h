@@ -112,6 +112,11 @@ public:
     // each, so even a badly garbled line stays far below this; a shell
     // echoing the stream passes it within a fraction of a second.
     static constexpr uint64_t kMaxJunk = 8 * 1024;
+    // Silent waits (about 0.1 s each) for the answer to ZEOF after which the
+    // data goes out again from where the receiver last asked for it, and
+    // how often that is done for one file.
+    static constexpr int kSilencesBeforeResend = 20;
+    static constexpr int kMaxResends = 3;
     // Patient reads (about 0.1 s each) that make one counted attempt while
     // a file offer waits for its answer: a receiver on a busy machine can
     // be slow to answer, and one whose answer was lost asks again after its

@@ -340,7 +340,10 @@ TEST_F(ZmodemSendTest, SessionEndWithoutZfinBackFails)
     EXPECT_EQ(lines.back(), "T:exit 0\r\n");  // no "OO"
 }
 
-TEST_F(ZmodemSendTest, UnansweredEndOfFileIsAwaitedAHundredTimes)
+// After a while without an answer the data goes out again from where the
+// receiver last asked for it (its end or the request for it may have been
+// lost), three times at most; then 100 patient waits and the send fails.
+TEST_F(ZmodemSendTest, UnansweredEndOfFileIsResentThenAwaitedAHundredTimes)
 {
     CFakeReceiver::Options options;
     options.answerEof = [] { return Bytes{}; };
@@ -348,10 +351,46 @@ TEST_F(ZmodemSendTest, UnansweredEndOfFileIsAwaitedAHundredTimes)
     CRecordingOwner owner(10);
     EXPECT_FALSE(Send(receiver, WriteFile(zmtest::RandomBytes(10, 1)), owner));
     Lines lines = Exchange(receiver);
-    EXPECT_EQ(CountFrames(lines, "ZEOF"), 1);
+    EXPECT_EQ(CountFrames(lines, "ZDATA/C@0"), 1 + CZmodem::kMaxResends);
+    EXPECT_EQ(CountFrames(lines, "ZEOF"), 1 + CZmodem::kMaxResends);
     EXPECT_EQ(CountFrames(lines, "ZFIN"), 0);
-    // 100 patient waits of about 100 ms each.
-    EXPECT_GE(TimeOf("exit 0\r\n") - TimeOf("rz\r"), 100u * 100u);
+    // 100 patient waits of about 100 ms each after the last one.
+    const uint64_t nWaits = CZmodem::kMaxResends * CZmodem::kSilencesBeforeResend + 100u;
+    EXPECT_GE(TimeOf("exit 0\r\n") - TimeOf("rz\r"), nWaits * 100u);
+}
+
+// The last data subpacket is lost and the receiver, still waiting for it, says
+// nothing, as lrzsz's rz does for an end of file at the wrong place until
+// its own time-out: the data goes out again and the file completes.
+TEST_F(ZmodemSendTest, LostEndOfTheDataIsSentAgainAfterASilence)
+{
+    const Bytes content = zmtest::RandomBytes(3000, 5);
+    bool bLost = false;
+    bool bDiscarding = false;
+    CFakeReceiver::Options options;
+    options.intercept = [&](CFakeReceiver& rx, CMemoryPort& port, const Frame& f) {
+        const auto nHave = static_cast<uint32_t>(rx.Stored().size());
+        if (f.kind == Frame::Kind::Subpacket && f.data.size() == 952 && !bLost) {
+            bLost = true;
+            return true;
+        }
+        if (f.kind == Frame::Kind::Subpacket)
+            return bDiscarding;
+        if (f.IsHeader(ZEOF) && f.Position() != nHave)
+            return true;
+        if (f.IsHeader(ZDATA)) {
+            bDiscarding = f.Position() != nHave;
+            if (bDiscarding)
+                rx.Answer(port, HexHeader(ZRPOS, nHave), true);
+            return bDiscarding;
+        }
+        return false;
+    };
+    CFakeReceiver receiver(options);
+    CRecordingOwner owner(3000);
+    EXPECT_TRUE(Send(receiver, WriteFile(content), owner));
+    EXPECT_EQ(receiver.Stored(), content);
+    EXPECT_EQ(CountFrames(Exchange(receiver), "ZDATA/C@2048"), 1);
 }
 
 TEST_F(ZmodemSendTest, CancelSendsTheAbortSequenceAndLeavesTheShell)
@@ -467,10 +506,11 @@ TEST_F(ZmodemSendTest, RepeatedRequestsRestartOnceAndRequestsOutsideTheFileFail)
         if (bAsked || f.kind != Frame::Kind::Subpacket || f.end != 'i' || f.data.size() != 1024)
             return false;
         bAsked = true;
-        // Three requests for 1024 queued at once, then another echo later.
-        rx.Answer(port,
-                  zmtest::Concat(
-                          {HexHeader(ZRPOS, 1024), HexHeader(ZRPOS, 1024), HexHeader(ZRPOS, 1024)}),
+        // Three requests for 1024 queued at once, the middle one garbled on
+        // the way.
+        Bytes garbled = HexHeader(ZRPOS, 1024);
+        garbled[6] = '1';
+        rx.Answer(port, zmtest::Concat({HexHeader(ZRPOS, 1024), garbled, HexHeader(ZRPOS, 1024)}),
                   true);
         return true;
     };
