@@ -601,6 +601,7 @@ void CZmodem::FailLocalFile()
 void CZmodem::MarkReceiverAnswer()
 {
     m_nAnsweredAt = m_pLink->BytesRead();
+    m_nSentAtAnswer = m_pLink->BytesWritten();
 }
 
 bool CZmodem::ReceiverGone()
@@ -609,10 +610,15 @@ bool CZmodem::ReceiverGone()
     if (m_bHeaderReceived && m_nError == 0 && m_nHeaderType != ZDATA && m_nHeaderType != ZFILE &&
         m_nHeaderType != ZEOF && m_nHeaderType != ZRQINIT)
         MarkReceiverAnswer();
-    if (m_pLink->BytesRead() - m_nAnsweredAt <= kMaxJunk)
-        return false;
-    m_nError = ZM_ERR_NO_RECEIVER;
-    return true;
+    if (m_pLink->BytesRead() - m_nAnsweredAt > kMaxJunk) {
+        m_nError = ZM_ERR_NO_RECEIVER;
+        return true;
+    }
+    // Stray text now and then (a console's log lines) is no sign, only a
+    // steady flow is: the count starts again every so often.
+    if (m_pLink->BytesWritten() - m_nSentAtAnswer > kJunkWindow)
+        MarkReceiverAnswer();
+    return false;
 }
 
 bool CZmodem::CountUncounted(int& nUncounted)
@@ -823,9 +829,7 @@ bool CZmodem::SendFileData()
     bool bRestarted = false;
     uint32_t nRestartAt = 0;
     int nGarbled = 0;
-    // Where the receiver last asked for the data, and silent waits for the
-    // answer to ZEOF.
-    uint32_t nLastAsked = m_nPosition;
+    // Silent waits for the answer to ZEOF.
     int nSilent = 0;
     int nResends = 0;
     MarkReceiverAnswer();
@@ -909,7 +913,6 @@ bool CZmodem::SendFileData()
             }
             bRestarted = true;
             nRestartAt = m_nPosition;
-            nLastAsked = m_nPosition;
             if (m_nPosition == 0)
                 ++nCounter;
             else
@@ -951,18 +954,24 @@ bool CZmodem::SendFileData()
                     break;
                 }
             }
-            // The end of the data may have been lost on the way, or a
-            // request for it taken for an echo of one already answered; the
-            // receiver then waits for data that is not coming and asks again
-            // only after its own long time-out (lrzsz: 10 s), which a busy
-            // machine can stretch past our patience. After a while of
-            // silence the data goes out again from where it last asked.
+            // On a line that has damaged data, the end of it may have been
+            // lost on the way, or a request for it taken for an echo of one
+            // already answered; otherwise ZEOF itself may have been. The
+            // receiver then waits for what is not coming and asks again only
+            // after its own long time-out (lrzsz: 10 s), which a busy machine
+            // can stretch past our patience. After a while of silence the
+            // data goes out again from where the receiver last asked for it,
+            // or, when it never asked again, ZEOF does.
             if (m_nError == ZM_ERR_TIMEOUT && ++nSilent >= kSilencesBeforeResend &&
                 nResends < kMaxResends) {
                 ++nResends;
                 m_nError = 0;
-                SetHeaderPosition(ZHEX, ZRPOS, nLastAsked);
-                state = State::Reposition;
+                if (bRestarted) {
+                    SetHeaderPosition(ZHEX, ZRPOS, nRestartAt);
+                    state = State::Reposition;
+                } else {
+                    state = State::End;
+                }
                 break;
             }
             if (m_nError != ZM_ERR_TIMEOUT)

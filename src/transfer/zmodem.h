@@ -112,9 +112,11 @@ public:
     // each, so even a badly garbled line stays far below this; a shell
     // echoing the stream passes it within a fraction of a second.
     static constexpr uint64_t kMaxJunk = 8 * 1024;
+    // ... within this much sent (stray console text is no sign).
+    static constexpr uint64_t kJunkWindow = 64 * 1024;
     // Silent waits (about 0.1 s each) for the answer to ZEOF after which the
-    // data goes out again from where the receiver last asked for it, and
-    // how often that is done for one file.
+    // data goes out again from where the receiver last asked for it (or ZEOF
+    // again when it never asked), and how often that is done for one file.
     static constexpr int kSilencesBeforeResend = 20;
     static constexpr int kMaxResends = 3;
     // Patient reads (about 0.1 s each) that make one counted attempt while
@@ -263,6 +265,7 @@ private:
     int m_nLocalFileError = 0;
     // Bytes read up to the last header that came from a receiver.
     uint64_t m_nAnsweredAt = 0;
+    uint64_t m_nSentAtAnswer = 0;
 
     // Bytes of the frame being sent; one write per frame.
     std::vector<uint8_t> m_output;

@@ -340,9 +340,9 @@ TEST_F(ZmodemSendTest, SessionEndWithoutZfinBackFails)
     EXPECT_EQ(lines.back(), "T:exit 0\r\n");  // no "OO"
 }
 
-// After a while without an answer the data goes out again from where the
-// receiver last asked for it (its end or the request for it may have been
-// lost), three times at most; then 100 patient waits and the send fails.
+// A receiver that never asked for data again gets ZEOF again after a while
+// without an answer (ZEOF may have been lost), three times at most; then 100
+// patient waits and the send fails.
 TEST_F(ZmodemSendTest, UnansweredEndOfFileIsResentThenAwaitedAHundredTimes)
 {
     CFakeReceiver::Options options;
@@ -351,7 +351,7 @@ TEST_F(ZmodemSendTest, UnansweredEndOfFileIsResentThenAwaitedAHundredTimes)
     CRecordingOwner owner(10);
     EXPECT_FALSE(Send(receiver, WriteFile(zmtest::RandomBytes(10, 1)), owner));
     Lines lines = Exchange(receiver);
-    EXPECT_EQ(CountFrames(lines, "ZDATA/C@0"), 1 + CZmodem::kMaxResends);
+    EXPECT_EQ(CountFrames(lines, "ZDATA"), 1);
     EXPECT_EQ(CountFrames(lines, "ZEOF"), 1 + CZmodem::kMaxResends);
     EXPECT_EQ(CountFrames(lines, "ZFIN"), 0);
     // 100 patient waits of about 100 ms each after the last one.
@@ -359,30 +359,36 @@ TEST_F(ZmodemSendTest, UnansweredEndOfFileIsResentThenAwaitedAHundredTimes)
     EXPECT_GE(TimeOf("exit 0\r\n") - TimeOf("rz\r"), nWaits * 100u);
 }
 
-// The last data subpacket is lost and the receiver, still waiting for it, says
-// nothing, as lrzsz's rz does for an end of file at the wrong place until
-// its own time-out: the data goes out again and the file completes.
-TEST_F(ZmodemSendTest, LostEndOfTheDataIsSentAgainAfterASilence)
+// The data resent at the receiver's request is damaged again and the
+// receiver asks for the same place at once, which the sender takes for an
+// echo of the request it has answered. The receiver, like lrzsz's rz, then
+// ignores the end of the file at the wrong place and waits: after a while
+// of silence the data goes out again from where it asked, and the file
+// completes.
+TEST_F(ZmodemSendTest, RequestTakenForAnEchoIsAnsweredAfterASilence)
 {
     const Bytes content = zmtest::RandomBytes(3000, 5);
-    bool bLost = false;
+    bool bArmed = false;
+    bool bDamaged = false;
     bool bDiscarding = false;
     CFakeReceiver::Options options;
+    options.rposAfterSubpacket = {{1, 1024}};
     options.intercept = [&](CFakeReceiver& rx, CMemoryPort& port, const Frame& f) {
         const auto nHave = static_cast<uint32_t>(rx.Stored().size());
-        if (f.kind == Frame::Kind::Subpacket && f.data.size() == 952 && !bLost) {
-            bLost = true;
-            return true;
-        }
-        if (f.kind == Frame::Kind::Subpacket)
-            return bDiscarding;
-        if (f.IsHeader(ZEOF) && f.Position() != nHave)
-            return true;
-        if (f.IsHeader(ZDATA)) {
-            bDiscarding = f.Position() != nHave;
-            if (bDiscarding)
+        if (f.kind == Frame::Kind::Subpacket) {
+            if (bArmed) {
+                bArmed = false;
+                bDamaged = bDiscarding = true;
                 rx.Answer(port, HexHeader(ZRPOS, nHave), true);
+                return true;
+            }
             return bDiscarding;
+        }
+        if (f.IsHeader(ZEOF))
+            return f.Position() != nHave;
+        if (f.IsHeader(ZDATA) && f.Position() == nHave) {
+            bArmed = !bDamaged && nHave == 1024;
+            bDiscarding = false;
         }
         return false;
     };
@@ -390,7 +396,7 @@ TEST_F(ZmodemSendTest, LostEndOfTheDataIsSentAgainAfterASilence)
     CRecordingOwner owner(3000);
     EXPECT_TRUE(Send(receiver, WriteFile(content), owner));
     EXPECT_EQ(receiver.Stored(), content);
-    EXPECT_EQ(CountFrames(Exchange(receiver), "ZDATA/C@2048"), 1);
+    EXPECT_EQ(CountFrames(Exchange(receiver), "ZDATA/C@1024"), 2);
 }
 
 TEST_F(ZmodemSendTest, CancelSendsTheAbortSequenceAndLeavesTheShell)
