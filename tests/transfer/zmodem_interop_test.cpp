@@ -203,8 +203,8 @@ TEST_F(ZmodemInteropTest, ReceiverThatDiesMidDownloadIsNoticed)
     ASSERT_TRUE(relay.Ready());
     WriteFile(PcDir() / "channels.dat", zmtest::RandomBytes(1048576, 23));
 
-    CTransferProcess transfer({"download", "--force", "--serial", relay.NearPath(),
-                               (PcDir() / "channels.dat").string()});
+    CTransferProcess transfer({"download", "--force", "--progress=plain", "--serial",
+                               relay.NearPath(), (PcDir() / "channels.dat").string()});
     std::chrono::steady_clock::time_point tKilled;
     bool bKilled = false;
     ASSERT_TRUE(transfer.Wait(kTransferTimeoutMs, [&](const std::string& strLine) {
