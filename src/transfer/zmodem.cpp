@@ -870,7 +870,6 @@ bool CZmodem::SendFileData()
             // garbled ones in a row.
             if (m_nError == ZM_ERR_TIMEOUT)
                 m_nError = 0;
-
             if (IsRecoverableHeaderError(m_nError) && ++nGarbled < kMaxUncounted)
                 m_nError = 0;
             if (m_nError != 0)
