@@ -504,6 +504,29 @@ bool SaveWorkingDb(const std::string& strTarget, DbFileError* pError)
     return true;
 }
 
+bool CheckpointWorkingDb(DbFileError* pError)
+{
+    const char* pszWork = g_db ? sqlite3_db_filename(g_db, "main") : nullptr;
+    const std::string strWork = pszWork ? pszWork : "";
+    if (!g_db)
+        return Fail(pError, DbFileProblem::NoDatabase, strWork);
+    if (sqlite3_get_autocommit(g_db) == 0)
+        return Fail(pError, DbFileProblem::Inconsistent, strWork);
+    if (JournalMode(g_db) == "wal") {
+        int nLog = -1;
+        int nDone = -1;
+        const int rc =
+                sqlite3_wal_checkpoint_v2(g_db, "main", SQLITE_CHECKPOINT_TRUNCATE, &nLog, &nDone);
+        // Every frame of the log must be in the file, or the file is stale.
+        if (rc != SQLITE_OK || nLog != nDone)
+            return Fail(pError, DbFileProblem::Inconsistent, strWork,
+                        rc != SQLITE_OK ? SqliteReason(g_db, rc) : "the log is still in use");
+    }
+    if (pError)
+        *pError = DbFileError{};
+    return true;
+}
+
 // --- Stale temporaries --------------------------------------------------------------
 
 void RemoveStaleTemporaries(const std::string& strFolder, const std::string& strFileName)

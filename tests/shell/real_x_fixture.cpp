@@ -29,6 +29,8 @@ Rows Query(const QString& path, const char* pszSql)
         ADD_FAILURE() << "cannot open " << path.toStdString();
         return rows;
     }
+    // The program may be writing the file being polled: wait for its lock.
+    sqlite3_busy_timeout(pDb, 20000);
     sqlite3_stmt* pStmt = nullptr;
     if (sqlite3_prepare_v2(pDb, pszSql, -1, &pStmt, nullptr) != SQLITE_OK) {
         ADD_FAILURE() << pszSql << ": " << sqlite3_errmsg(pDb);
@@ -107,12 +109,13 @@ void RealXTest::SetUp()
 
 void RealXTest::TearDown()
 {
+    // The screen as the failure left it, the program's windows still up.
+    if (HasFailure())
+        Screenshot("failure.png", 0);
     if (m_program.state() != QProcess::NotRunning) {
         m_program.kill();
         m_program.waitForFinished(10000);
     }
-    if (HasFailure())
-        Screenshot("failure.png", 0);
     if (HasFailure() || qEnvironmentVariableIntValue("VELMORA_KEEP_TEST_DIR") != 0) {
         m_dir.setAutoRemove(false);
         std::cerr << "real X test: files kept in " << m_dir.path().toStdString() << "\n";
