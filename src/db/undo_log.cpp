@@ -12,7 +12,6 @@ namespace {
 // TEMP objects only: a save copies the main database, so none of them ever
 // reaches a file.
 constexpr const char* kLog = "temp.velmora_undo_log";
-constexpr const char* kSkip = "temp.velmora_undo_skip";
 
 struct LoggedTable {
     std::string strName;
@@ -35,7 +34,8 @@ struct UndoState {
     std::vector<Step> redo;
     int64_t nHighSeq = 0;  // entries up to here belong to closed steps
     int64_t nNextId = 1;
-    int64_t nSavedId = 0;  // id of the top undo step at the save mark (0: none)
+    int64_t nSavedId = 0;           // id of the top undo step at the save mark (0: none)
+    bool bTriggersDropped = false;  // a snapshot took a table's triggers away
     int nDepth = 0;
     bool bByAction = false;
 };
@@ -132,12 +132,10 @@ std::vector<std::string> TriggerSql(const LoggedTable& table, size_t nTable)
     const std::string strIndex = std::to_string(nTable);
     // A trigger body names its tables unqualified; a TEMP trigger finds
     // the TEMP ones first.
-    const std::string strWhen =
-            " WHEN NOT EXISTS (SELECT 1 FROM velmora_undo_skip WHERE tbl = " + strIndex +
-            ") BEGIN INSERT INTO velmora_undo_log(sql) VALUES (";
+    const std::string strWhen = " BEGIN INSERT INTO velmora_undo_log(sql) VALUES (";
     const std::string& rid = table.strRowid;
 
-    std::string strInsert = "CREATE TEMP TRIGGER velmora_undo_ins_" + strIndex +
+    std::string strInsert = "CREATE TEMP TRIGGER IF NOT EXISTS velmora_undo_ins_" + strIndex +
                             " AFTER INSERT ON " + strTable + strWhen +
                             Literal("DELETE FROM " + strTable + " WHERE " + rid + "=") +
                             " || new." + rid + "); END";
@@ -149,14 +147,14 @@ std::vector<std::string> TriggerSql(const LoggedTable& table, size_t nTable)
         strSets += " || " + Literal("," + Ident(col) + "=") + " || quote(old." + Ident(col) + ")";
     }
     std::string strDelete =
-            "CREATE TEMP TRIGGER velmora_undo_del_" + strIndex + " AFTER DELETE ON " + strTable +
-            strWhen +
+            "CREATE TEMP TRIGGER IF NOT EXISTS velmora_undo_del_" + strIndex + " AFTER DELETE ON " +
+            strTable + strWhen +
             Literal("INSERT INTO " + strTable + "(" + rid + ColumnList(table) + ") VALUES(") +
             " || old." + rid + strValues + " || ')'); END";
     std::string strUpdate =
-            "CREATE TEMP TRIGGER velmora_undo_upd_" + strIndex + " AFTER UPDATE ON " + strTable +
-            strWhen + Literal("UPDATE " + strTable + " SET " + rid + "=") + " || old." + rid +
-            strSets + " || " + Literal(" WHERE " + rid + "=") + " || new." + rid + "); END";
+            "CREATE TEMP TRIGGER IF NOT EXISTS velmora_undo_upd_" + strIndex + " AFTER UPDATE ON " +
+            strTable + strWhen + Literal("UPDATE " + strTable + " SET " + rid + "=") + " || old." +
+            rid + strSets + " || " + Literal(" WHERE " + rid + "=") + " || new." + rid + "); END";
     return {strInsert, strDelete, strUpdate};
 }
 
@@ -240,18 +238,32 @@ void DeleteEntries(int64_t nLo, int64_t nHi)
     }
 }
 
+// Puts back the triggers that snapshots took away.
+int RestoreTriggers()
+{
+    int rc = SQLITE_OK;
+    for (size_t i = 0; i < g_undo.tables.size() && rc == SQLITE_OK; ++i)
+        for (const std::string& strSql : TriggerSql(g_undo.tables[i], i))
+            if (rc == SQLITE_OK)
+                rc = Exec(strSql);
+    return rc;
+}
+
+// Records table nTable whole and drops its triggers: until the step is cut
+// its rows are not logged one by one (the snapshot already covers them).
+// Dropping them is part of the transaction, so a rollback brings them back
+// with the rows. A table without its triggers was recorded in this step.
 int SnapshotTable(size_t nTable)
 {
     const LoggedTable& table = g_undo.tables[nTable];
     const std::string strIndex = std::to_string(nTable);
     if (QueryInt(g_undo.pDb,
-                 std::string("SELECT count(*) FROM ") + kSkip + " WHERE tbl = " + strIndex) > 0)
+                 "SELECT count(*) FROM sqlite_temp_master WHERE type = 'trigger' AND name = "
+                 "'velmora_undo_ins_" +
+                         strIndex + "'") == 0)
         return 0;
     int rc = Exec("CREATE TEMP TABLE IF NOT EXISTS velmora_undo_snap_" + strIndex +
                   " (velmora_seq INTEGER, velmora_rowid INTEGER" + ColumnList(table) + ")");
-    if (rc == SQLITE_OK)
-        rc = Exec("CREATE INDEX IF NOT EXISTS temp.velmora_undo_snap_" + strIndex +
-                  "_seq ON velmora_undo_snap_" + strIndex + " (velmora_seq)");
     if (rc == SQLITE_OK)
         rc = Exec(std::string("INSERT INTO ") + kLog + "(snap) VALUES (" + strIndex + ")");
     if (rc != SQLITE_OK)
@@ -259,8 +271,13 @@ int SnapshotTable(size_t nTable)
     const int64_t nSeq = sqlite3_last_insert_rowid(g_undo.pDb);
     rc = Exec("INSERT INTO " + SnapTable(nTable) + " SELECT " + std::to_string(nSeq) + ", " +
               table.strRowid + ColumnList(table) + " FROM main." + Ident(table.strName));
+    for (const char* pszKind : {"ins", "del", "upd"}) {
+        if (rc == SQLITE_OK)
+            rc = Exec("DROP TRIGGER IF EXISTS temp.velmora_undo_" + std::string(pszKind) + "_" +
+                      strIndex);
+    }
     if (rc == SQLITE_OK)
-        rc = Exec(std::string("INSERT OR IGNORE INTO ") + kSkip + " VALUES (" + strIndex + ")");
+        g_undo.bTriggersDropped = true;
     return rc;
 }
 
@@ -344,7 +361,7 @@ int Replay(std::vector<Step>& from, std::vector<Step>& to)
         }
     }
     if (rc == SQLITE_OK)
-        rc = Exec(std::string("DELETE FROM ") + kSkip);
+        rc = RestoreTriggers();
     const int64_t nAfter = MaxSeq();
     if (rc == SQLITE_OK)
         rc = Exec("COMMIT");
@@ -353,6 +370,7 @@ int Replay(std::vector<Step>& from, std::vector<Step>& to)
             Exec("ROLLBACK");
         return -rc;
     }
+    g_undo.bTriggersDropped = false;
     from.pop_back();
     to.push_back(Step{step.nId, nBefore + 1, nAfter});
     g_undo.nHighSeq = nAfter;
@@ -386,8 +404,6 @@ bool UndoLogAttach(sqlite3* pDb)
         // the number of its entry.
         rc = Exec(std::string("CREATE TEMP TABLE velmora_undo_log (seq INTEGER PRIMARY KEY "
                               "AUTOINCREMENT, snap INTEGER, sql TEXT)"));
-    if (rc == SQLITE_OK)
-        rc = Exec("CREATE TEMP TABLE velmora_undo_skip (tbl INTEGER PRIMARY KEY)");
     for (size_t i = 0; i < g_undo.tables.size() && rc == SQLITE_OK; ++i) {
         for (const std::string& strSql : TriggerSql(g_undo.tables[i], i)) {
             rc = Exec(strSql);
@@ -440,9 +456,10 @@ void UndoLogCut()
         g_undo.redo.clear();
         g_undo.undo.push_back(Step{g_undo.nNextId++, g_undo.nHighSeq + 1, nMax});
         g_undo.nHighSeq = nMax;
-        // A snapshot is always an entry of the step it belongs to.
-        Exec(std::string("DELETE FROM ") + kSkip);
     }
+    // The next step logs every table row by row again.
+    if (g_undo.bTriggersDropped && RestoreTriggers() == SQLITE_OK)
+        g_undo.bTriggersDropped = false;
 }
 
 bool UndoLogCanUndo()

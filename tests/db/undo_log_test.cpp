@@ -229,3 +229,51 @@ TEST_F(DbTest, UndoLogRefusesTablesWithoutRowid)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DbTest, UndoSnapshotCoversLaterChangesAndGoesWithARollback)
+{
+    OpenSample(SampleTarget::Veyra400);
+    ASSERT_TRUE(UndoLogAttach(g_db));
+    const std::string strStart = Dump();
+    {
+        // A snapshot whose transaction fails leaves the rows logged one by one.
+        CDbTransaction txn;
+        ASSERT_EQ(UndoLogSnapshotTable("ChannelInfo"), 0);
+        ASSERT_EQ(m_db.DeleteChannel(3), 0);
+    }
+    EXPECT_EQ(Dump(), strStart);
+    std::string strAfter;
+    {
+        // One step: a channel renamed, the table rewritten, another renamed.
+        CUndoStep step;
+        ChannelRecord rec = ChannelOf(m_db, 4);
+        std::strcpy(rec.name, "Before");
+        ASSERT_EQ(m_db.UpdateChannel(4, rec), 0);
+        ChannelRecord* p = nullptr;
+        const int n = m_db.ListChannels(&p);
+        std::vector<ChannelRecord> recs(p, p + n);
+        delete[] p;
+        for (int i = 0; i < n; ++i)
+            recs[static_cast<size_t>(i)].ch_order = i + 7;
+        ASSERT_EQ(m_db.RewriteListedChannels(recs.data(), n), 0);
+        rec = ChannelOf(m_db, 5);
+        std::strcpy(rec.name, "After");
+        ASSERT_EQ(m_db.UpdateChannel(5, rec), 0);
+    }
+    strAfter = Dump();
+    ASSERT_EQ(UndoLogUndo(), 0);
+    EXPECT_EQ(Dump(), strStart);
+    ASSERT_EQ(UndoLogRedo(), 0);
+    EXPECT_EQ(Dump(), strAfter);
+    // The next step logs row by row again.
+    ASSERT_EQ(m_db.DeleteChannel(6), 0);
+    UndoLogCut();
+    ASSERT_EQ(UndoLogUndo(), 0);
+    EXPECT_EQ(Dump(), strAfter);
+    ASSERT_EQ(UndoLogUndo(), 0);
+    EXPECT_EQ(Dump(), strStart);
+}
+
+}  // namespace

@@ -268,8 +268,10 @@ const std::vector<int>& CRecordListCtrl::SelectedRows() const
     if (!m_bSelectedRowsValid) {
         m_selectedRows.clear();
         for (const QItemSelectionRange& range : selectionModel()->selection()) {
-            for (int r = range.top(); r <= range.bottom(); ++r)
-                m_selectedRows.push_back(r);
+            for (int r = range.top(); r <= range.bottom(); ++r) {
+                if (!isRowHidden(r, QModelIndex()))
+                    m_selectedRows.push_back(r);
+            }
         }
         std::sort(m_selectedRows.begin(), m_selectedRows.end());
         m_selectedRows.erase(std::unique(m_selectedRows.begin(), m_selectedRows.end()),
@@ -366,6 +368,25 @@ void CRecordListCtrl::EnsureRowVisible(int nRow)
 void CRecordListCtrl::ReorderRows(const std::vector<int>& order)
 {
     m_pModel->Reorder(order);
+}
+
+void CRecordListCtrl::SetItemsHidden(const std::vector<char>& hidden)
+{
+    const int nCount = GetItemCount();
+    const bool bUpdates = updatesEnabled();
+    setUpdatesEnabled(false);
+    for (int r = 0; r < nCount; ++r) {
+        const bool bHide = static_cast<size_t>(r) < hidden.size() && hidden[static_cast<size_t>(r)];
+        if (bHide != isRowHidden(r, QModelIndex()))
+            setRowHidden(r, QModelIndex(), bHide);
+    }
+    setUpdatesEnabled(bUpdates);
+    m_bSelectedRowsValid = false;
+}
+
+bool CRecordListCtrl::IsItemHidden(int nRow) const
+{
+    return isRowHidden(nRow, QModelIndex());
 }
 
 int CRecordListCtrl::GetItemNumber(int nRow, int nCol) const

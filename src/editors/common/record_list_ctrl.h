@@ -82,6 +82,15 @@ public:
     // order[i]. Item data, texts, selection and the current row go with their
     // rows; nothing is rewritten.
     void ReorderRows(const std::vector<int>& order);
+
+    // Rows a filter hides stay in the list: every row index still counts
+    // them, Renumber and the sort still see them. A hidden row never counts
+    // as selected (GetNextSelectedRow, GetSelectedCount, IsRowSelected, the
+    // drag image), so commands act on the rows the user can see. hidden has
+    // one flag per row; rows past its end are shown. Only rows whose state
+    // changes are touched, with painting suspended.
+    void SetItemsHidden(const std::vector<char>& hidden);
+    bool IsItemHidden(int nRow) const;
     // Sort keys of a cell without making its text: its leading decimal number
     // (as editors::ParseDecimal of the text), and its Latin-1 bytes appended
     // to out.

@@ -121,3 +121,65 @@ TEST(ListSorter, SelectionTravelsWithItsRows)
 }
 
 }  // namespace
+
+// Natural order: the language's order with digit runs as numbers.
+struct NaturalCase {
+    const char* name;
+    const char* locale;
+    QStringList texts;
+    bool ascending;
+    QStringList expected;
+};
+
+void PrintTo(const NaturalCase& c, std::ostream* pOut)
+{
+    *pOut << c.name;
+}
+
+class NaturalOrderCases : public ::testing::TestWithParam<NaturalCase> {};
+
+TEST_P(NaturalOrderCases, SortsAsAReaderExpects)
+{
+    const NaturalCase& c = GetParam();
+    CRecordListCtrl list;
+    Fill(list, c.texts);
+    CListSorter sorter(list, 1, false);
+    sorter.SetNaturalOrder(QLocale(QString::fromLatin1(c.locale)));
+    sorter.Sort(c.ascending);
+    EXPECT_EQ(Column(list, 1), c.expected);
+    ExpectIdsFollowTheirRows(list);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        Cases, NaturalOrderCases,
+        ::testing::Values(NaturalCase{"NumbersInsideNames",
+                                      "en_GB",
+                                      {"Kanal 10", "Kanal 9", "Kanal 100", "Kanal 1"},
+                                      true,
+                                      {"Kanal 1", "Kanal 9", "Kanal 10", "Kanal 100"}},
+                          NaturalCase{"NumbersInsideNamesDescending",
+                                      "en_GB",
+                                      {"Kanal 10", "Kanal 9", "Kanal 100"},
+                                      false,
+                                      {"Kanal 100", "Kanal 10", "Kanal 9"}},
+                          NaturalCase{"AccentedLetterWithItsBase",
+                                      "en_GB",
+                                      {"Dove", QString::fromUtf8("ÇANAL"), "Bravo", "Cinema"},
+                                      true,
+                                      {"Bravo", QString::fromUtf8("ÇANAL"), "Cinema", "Dove"}},
+                          NaturalCase{"CaseIgnored",
+                                      "en_GB",
+                                      {"tv 2", "Radio", "TV 1", "radio"},
+                                      true,
+                                      {"Radio", "radio", "TV 1", "tv 2"}},
+                          NaturalCase{"CLocaleStillNatural",
+                                      "C",
+                                      {"Kanal 10", QString::fromUtf8("Éte"), "Kanal 9", "Ete 2"},
+                                      true,
+                                      {QString::fromUtf8("Éte"), "Ete 2", "Kanal 9", "Kanal 10"}},
+                          NaturalCase{"SwedishAfterZ",
+                                      "sv_SE",
+                                      {QString::fromUtf8("Östra"), "Zeta", "Oslo"},
+                                      true,
+                                      {"Oslo", "Zeta", QString::fromUtf8("Östra")}}),
+        [](const auto& info) { return std::string(info.param.name); });
