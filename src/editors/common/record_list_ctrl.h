@@ -129,8 +129,6 @@ protected:
     void startDrag(Qt::DropActions supportedActions) override;
 
 private:
-    CRecordListModel::ChannelLookups LookUp(const ChannelRecord& rec);
-    void LoadChannelRows(const ChannelRecord* pList, int nCount);
     const std::vector<int>& SelectedRows() const;
     void SelectRows(const std::vector<int>& rows);
     void PaintGrid();

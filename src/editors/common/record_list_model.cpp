@@ -309,6 +309,67 @@ bool CRecordListModel::SetChannel(int nRow, const ChannelRecord& rec, const Chan
     return true;
 }
 
+uint32_t CRecordListModel::CachedName(NameCache* pCache, int nId, const char* pszName,
+                                      size_t nMaxLen)
+{
+    if (!pCache)
+        return InternName(pszName, nMaxLen);
+    if (pCache->byId.empty())
+        pCache->byId.assign(0x10000, -1);
+    int32_t& nIndex = pCache->byId[static_cast<uint16_t>(nId)];
+    if (nIndex >= 0) {
+        // The same id names the same row within one read; a caller's rows
+        // that disagree still get their own names.
+        const QByteArray& name = m_names[static_cast<size_t>(nIndex)];
+        const size_t nLength = NameLength(pszName, nMaxLen);
+        if (static_cast<size_t>(name.size()) == nLength &&
+            std::memcmp(name.constData(), pszName, nLength) == 0)
+            return static_cast<uint32_t>(nIndex);
+    }
+    const uint32_t nName = InternName(pszName, nMaxLen);
+    nIndex = static_cast<int32_t>(nName);
+    return nName;
+}
+
+CRecordListModel::ChannelLookups
+CRecordListModel::LookupsOf(const ChannelRowRecord& row, NameCache* pSats, NameCache* pProviders)
+{
+    ChannelLookups lookups;
+    lookups.nSatName = CachedName(pSats, row.channel.sat_id, row.sat_name, kNameLen);
+    lookups.nFrequency = row.frequency;
+    lookups.nSymbolRate = row.symbol_rate;
+    lookups.nPol = row.pol;
+    lookups.nProviderName =
+            CachedName(pProviders, row.channel.SDT_ID, row.provider_name, kProviderNameLen);
+    return lookups;
+}
+
+int CRecordListModel::AppendChannelRows(const ChannelRowRecord* pRows, int nCount)
+{
+    if (m_columns.empty() || nCount <= 0)
+        return -1;
+    const int nFirst = static_cast<int>(m_rows.size());
+    NameCache sats;
+    NameCache providers;
+    m_rows.reserve(m_rows.size() + static_cast<size_t>(nCount));
+    beginInsertRows(QModelIndex(), nFirst, nFirst + nCount - 1);
+    for (int i = 0; i < nCount; ++i) {
+        Row row;
+        row.nData = pRows[i].channel.ch_id;
+        row.cells = MakeChannelCells(pRows[i].channel, LookupsOf(pRows[i], &sats, &providers));
+        m_rows.push_back(std::move(row));
+    }
+    endInsertRows();
+    return nFirst;
+}
+
+bool CRecordListModel::SetChannelRow(int nRow, const ChannelRowRecord& row)
+{
+    if (nRow < 0 || nRow >= static_cast<int>(m_rows.size()))
+        return false;
+    return SetChannel(nRow, row.channel, LookupsOf(row, nullptr, nullptr));
+}
+
 int CRecordListModel::AppendSatellite(const SatRecord& rec)
 {
     if (m_columns.empty())

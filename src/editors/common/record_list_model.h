@@ -75,6 +75,10 @@ public:
     // Makes an existing row show a channel (its texts are replaced, its item
     // data stays).
     bool SetChannel(int nRow, const ChannelRecord& rec, const ChannelLookups& lookups);
+    // The same from the channel list's rows (CChannelDb::ListChannelRows,
+    // GetChannelRow), which carry their look-ups.
+    int AppendChannelRows(const ChannelRowRecord* pRows, int nCount);
+    bool SetChannelRow(int nRow, const ChannelRowRecord& row);
 
     // Sort keys without making the texts: the cell's leading decimal number,
     // and the cell's Latin-1 bytes appended to out.
@@ -137,6 +141,14 @@ private:
     };
 
     static ChannelCells MakeChannelCells(const ChannelRecord& rec, const ChannelLookups& lookups);
+    // The look-ups a channel row record carries, its names interned. The
+    // caches (one per kind of name, by 16-bit id; null for none) spare a
+    // fill of thousands of rows a hash of each name.
+    struct NameCache {
+        std::vector<int32_t> byId;  // id -> index into m_names, -1 when not yet seen
+    };
+    ChannelLookups LookupsOf(const ChannelRowRecord& row, NameCache* pSats, NameCache* pProviders);
+    uint32_t CachedName(NameCache* pCache, int nId, const char* pszName, size_t nMaxLen);
     static const QString* FindText(const Row& row, int nCol);
     void MakePlain(Row& row) const;
     QString RecordText(const Row& row, int nCol) const;
