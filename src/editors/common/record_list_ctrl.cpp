@@ -365,6 +365,11 @@ void CRecordListCtrl::ReorderRows(const std::vector<int>& order)
     m_pModel->Reorder(order);
 }
 
+void CRecordListCtrl::SetRowNumbers(int nCol, int nFirst)
+{
+    m_pModel->SetNumbers(nCol, nFirst);
+}
+
 int CRecordListCtrl::GetItemNumber(int nRow, int nCol) const
 {
     return m_pModel->CellNumber(nRow, nCol);

@@ -82,6 +82,9 @@ public:
     // order[i]. Item data, texts, selection and the current row go with their
     // rows; nothing is rewritten.
     void ReorderRows(const std::vector<int>& order);
+    // Writes nFirst, nFirst + 1, ... ("%d") into column nCol of the rows
+    // from the first down, in one step.
+    void SetRowNumbers(int nCol, int nFirst);
     // Sort keys of a cell without making its text: its leading decimal number
     // (as editors::ParseDecimal of the text), and its Latin-1 bytes appended
     // to out.

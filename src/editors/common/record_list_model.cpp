@@ -149,6 +149,32 @@ void CRecordListModel::Clear()
     endResetModel();
 }
 
+void CRecordListModel::SetNumbers(int nCol, int nFirst)
+{
+    if (m_rows.empty() || nCol < 0 || nCol >= static_cast<int>(m_columns.size()))
+        return;
+    for (size_t r = 0; r < m_rows.size(); ++r) {
+        Row& row = m_rows[r];
+        const int nValue = nFirst + static_cast<int>(r);
+        // A channel's number stays a number; any other cell takes the text.
+        if (auto* pChannel = std::get_if<ChannelCells>(&row.cells);
+            pChannel && nCol == 0 && !FindText(row, 0)) {
+            pChannel->nOrder = nValue;
+            continue;
+        }
+        if (!row.pTexts)
+            row.pTexts = std::make_unique<std::vector<TextCell>>();
+        auto it = std::find_if(row.pTexts->begin(), row.pTexts->end(),
+                               [nCol](const TextCell& cell) { return cell.nCol == nCol; });
+        if (it != row.pTexts->end())
+            it->strText = QString::number(nValue);
+        else
+            row.pTexts->push_back(TextCell{nCol, QString::number(nValue)});
+    }
+    emit dataChanged(index(0, nCol), index(static_cast<int>(m_rows.size()) - 1, nCol),
+                     {Qt::DisplayRole});
+}
+
 const QString* CRecordListModel::FindText(const Row& row, int nCol)
 {
     if (!row.pTexts)

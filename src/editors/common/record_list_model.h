@@ -80,6 +80,9 @@ public:
     int AppendChannelRows(const ChannelRowRecord* pRows, int nCount);
     bool SetChannelRow(int nRow, const ChannelRowRecord& row);
 
+    // Column nCol of row r becomes the text of nFirst + r, for every row, with
+    // one change notification.
+    void SetNumbers(int nCol, int nFirst);
     // Sort keys without making the texts: the cell's leading decimal number,
     // and the cell's Latin-1 bytes appended to out.
     int CellNumber(int nRow, int nCol) const;
