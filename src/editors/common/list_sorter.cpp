@@ -9,9 +9,7 @@ CListSorter::CListSorter(CRecordListCtrl& list, int nColumn, bool bNumeric)
 {
     const int nCount = m_list.GetItemCount();
     if (m_bNumeric) {
-        m_numbers.reserve(static_cast<size_t>(nCount));
-        for (int r = 0; r < nCount; ++r)
-            m_numbers.push_back(NumberKey{m_list.GetItemNumber(r, nColumn), r});
+        m_list.GetItemNumbers(nColumn, m_numbers);
         return;
     }
     m_texts.reserve(static_cast<size_t>(nCount));
@@ -27,16 +25,22 @@ void CListSorter::Sort(bool bAscending)
 {
     std::vector<int> order;
     if (m_bNumeric) {
-        // Equal keys: the rows' previous order decides, in both directions.
-        auto before = [bAscending](const NumberKey& a, const NumberKey& b) {
-            if (a.nValue != b.nValue)
-                return bAscending ? a.nValue < b.nValue : b.nValue < a.nValue;
-            return a.nRow < b.nRow;
-        };
-        std::sort(m_numbers.begin(), m_numbers.end(), before);
-        order.reserve(m_numbers.size());
-        for (const NumberKey& key : m_numbers)
-            order.push_back(key.nRow);
+        // One 64-bit key per row: the value (bias removed, inverted for
+        // descending) above the row index, so equal values keep the rows'
+        // previous order in both directions and the sort compares plain
+        // integers.
+        std::vector<uint64_t> keys;
+        keys.reserve(m_numbers.size());
+        for (size_t r = 0; r < m_numbers.size(); ++r) {
+            uint32_t nValue = static_cast<uint32_t>(m_numbers[r]) ^ 0x80000000u;
+            if (!bAscending)
+                nValue = ~nValue;
+            keys.push_back(static_cast<uint64_t>(nValue) << 32 | r);
+        }
+        std::sort(keys.begin(), keys.end());
+        order.reserve(keys.size());
+        for (const uint64_t nKey : keys)
+            order.push_back(static_cast<int>(nKey & 0xffffffffu));
     } else {
         const std::string_view text(m_text);
         auto before = [bAscending, text](const TextKey& a, const TextKey& b) {

@@ -6,6 +6,7 @@
 // with their rows, so nothing needs restoring afterwards. Construct, Sort,
 // on an unchanged list.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,10 +27,6 @@ public:
     static int CompareNoCase(std::string_view a, std::string_view b);
 
 private:
-    struct NumberKey {
-        int nValue;
-        int nRow;
-    };
     struct TextKey {
         size_t nOffset;  // into m_text
         size_t nLength;
@@ -38,7 +35,7 @@ private:
 
     CRecordListCtrl& m_list;
     bool m_bNumeric;
-    std::vector<NumberKey> m_numbers;
+    std::vector<int> m_numbers;  // each row's number, in row order
     std::vector<TextKey> m_texts;
     std::string m_text;  // every text key, one after the other
 };

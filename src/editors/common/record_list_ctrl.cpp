@@ -129,6 +129,14 @@ CRecordListCtrl::CRecordListCtrl(QWidget* pParent)
     connect(m_pModel, &QAbstractItemModel::rowsRemoved, this, invalidate);
     connect(m_pModel, &QAbstractItemModel::modelReset, this, invalidate);
     connect(m_pModel, &QAbstractItemModel::layoutChanged, this, invalidate);
+    // A change of the rows or columns themselves needs the full layout.
+    auto relayout = [this] { m_bReorderOnly = false; };
+    connect(m_pModel, &QAbstractItemModel::rowsInserted, this, relayout);
+    connect(m_pModel, &QAbstractItemModel::rowsRemoved, this, relayout);
+    connect(m_pModel, &QAbstractItemModel::rowsMoved, this, relayout);
+    connect(m_pModel, &QAbstractItemModel::columnsInserted, this, relayout);
+    connect(m_pModel, &QAbstractItemModel::columnsRemoved, this, relayout);
+    connect(m_pModel, &QAbstractItemModel::modelReset, this, relayout);
 }
 
 CRecordListCtrl::~CRecordListCtrl() = default;
@@ -362,7 +370,37 @@ void CRecordListCtrl::EnsureRowVisible(int nRow)
 
 void CRecordListCtrl::ReorderRows(const std::vector<int>& order)
 {
+    if (order.size() != static_cast<size_t>(GetItemCount()))
+        return;
+    // A layout still owed for an earlier change is done first, in full; the
+    // one the reorder asks for is then only this reorder's.
+    executeDelayedItemsLayout();
     m_pModel->Reorder(order);
+    m_bReorderOnly = true;
+}
+
+void CRecordListCtrl::doItemsLayout()
+{
+    // The view's rows stand for positions (index(r, 0)), which a reorder
+    // keeps: nothing to lay out again, only geometry and a repaint.
+    if (m_bReorderOnly) {
+        m_bReorderOnly = false;
+        QAbstractItemView::doItemsLayout();  // NOLINT(bugprone-parent-virtual-call)
+        return;
+    }
+    QTreeView::doItemsLayout();
+}
+
+void CRecordListCtrl::changeEvent(QEvent* pEvent)
+{
+    // A new font or style changes the row height: the next layout is full.
+    m_bReorderOnly = false;
+    QTreeView::changeEvent(pEvent);
+}
+
+void CRecordListCtrl::GetItemNumbers(int nCol, std::vector<int>& numbers) const
+{
+    m_pModel->CellNumbers(nCol, numbers);
 }
 
 void CRecordListCtrl::SetRowNumbers(int nCol, int nFirst)

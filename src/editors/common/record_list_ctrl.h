@@ -89,6 +89,8 @@ public:
     // (as editors::ParseDecimal of the text), and its Latin-1 bytes appended
     // to out.
     int GetItemNumber(int nRow, int nCol) const;
+    // GetItemNumber of every row in column nCol, in row order.
+    void GetItemNumbers(int nCol, std::vector<int>& numbers) const;
     void AppendItemLatin1(int nRow, int nCol, std::string& out) const;
 
     // Records to rows; rows are appended at the end.
@@ -122,10 +124,16 @@ public:
     static QString ChannelFlagText(const ChannelRecord& rec);
     static QString Latin1Name(const char* pszName, int nLen);
 
+    // QTreeView: after a reorder (ReorderRows) the rows' layout stays as it
+    // was, since every row has the same height and no children; any other
+    // change lays the rows out again.
+    void doItemsLayout() override;
+
 signals:
     void BeginDrag(int nRow, const QPoint& ptGlobal);
 
 protected:
+    void changeEvent(QEvent* pEvent) override;
     void paintEvent(QPaintEvent* pEvent) override;
     void mousePressEvent(QMouseEvent* pEvent) override;
     void mouseMoveEvent(QMouseEvent* pEvent) override;
@@ -142,6 +150,9 @@ private:
     // first asked after a change.
     mutable std::vector<int> m_selectedRows;
     mutable bool m_bSelectedRowsValid = false;
+    // True from a reorder until the next layout, unless anything else that
+    // needs one happened in between.
+    bool m_bReorderOnly = false;
     QPoint m_ptPress;    // viewport point of the last left press
     QPoint m_ptPointer;  // global point of the last mouse move
 };

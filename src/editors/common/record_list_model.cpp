@@ -612,25 +612,63 @@ void CRecordListModel::AppendCellLatin1(int nRow, int nCol, std::string& out) co
     out.append(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
+void CRecordListModel::CellNumbers(int nCol, std::vector<int>& out) const
+{
+    out.clear();
+    if (nCol < 0 || nCol >= static_cast<int>(m_columns.size()))
+        return;
+    out.reserve(m_rows.size());
+    for (size_t r = 0; r < m_rows.size(); ++r) {
+        const Row& row = m_rows[r];
+        int nValue = 0;
+        // The common case first: a record's own number, no text in the way.
+        if (!row.pTexts && RecordNumber(row, nCol, &nValue))
+            out.push_back(nValue);
+        else
+            out.push_back(CellNumber(static_cast<int>(r), nCol));
+    }
+}
+
 void CRecordListModel::Reorder(const std::vector<int>& order)
 {
     if (order.size() != m_rows.size())
         return;
+    // No persistent index is handed to the views: the few there are (the
+    // current row, a selection) are moved below, and the views keep their
+    // own row layout, which a reorder of a flat list leaves as it was.
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<Row> rows;
-    rows.reserve(m_rows.size());
-    std::vector<int> newRowOf(m_rows.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-        rows.push_back(std::move(m_rows[static_cast<size_t>(order[i])]));
-        newRowOf[static_cast<size_t>(order[i])] = static_cast<int>(i);
+    // Each cycle of the permutation is followed once, in place: a row moves
+    // at most once, rows that keep their place are not touched, and the
+    // list's memory is not copied.
+    std::vector<bool> placed(order.size());
+    for (size_t nStart = 0; nStart < order.size(); ++nStart) {
+        if (placed[nStart] || static_cast<size_t>(order[nStart]) == nStart) {
+            placed[nStart] = true;
+            continue;
+        }
+        Row held = std::move(m_rows[nStart]);
+        size_t nTo = nStart;
+        for (;;) {
+            placed[nTo] = true;
+            const auto nFrom = static_cast<size_t>(order[nTo]);
+            if (nFrom == nStart)
+                break;
+            m_rows[nTo] = std::move(m_rows[nFrom]);
+            nTo = nFrom;
+        }
+        m_rows[nTo] = std::move(held);
     }
-    m_rows = std::move(rows);
     const QModelIndexList from = persistentIndexList();
-    QModelIndexList to;
-    to.reserve(from.size());
-    for (const QModelIndex& idx : from)
-        to.append(index(newRowOf[static_cast<size_t>(idx.row())], idx.column()));
-    changePersistentIndexList(from, to);
+    if (!from.isEmpty()) {
+        std::vector<int> newRowOf(m_rows.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            newRowOf[static_cast<size_t>(order[i])] = static_cast<int>(i);
+        QModelIndexList to;
+        to.reserve(from.size());
+        for (const QModelIndex& idx : from)
+            to.append(index(newRowOf[static_cast<size_t>(idx.row())], idx.column()));
+        changePersistentIndexList(from, to);
+    }
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
@@ -686,5 +724,7 @@ Qt::ItemFlags CRecordListModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled;
+    // A flat list: saying so spares the view a look for children per row.
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled |
+           Qt::ItemNeverHasChildren;
 }

@@ -86,6 +86,8 @@ public:
     // Sort keys without making the texts: the cell's leading decimal number,
     // and the cell's Latin-1 bytes appended to out.
     int CellNumber(int nRow, int nCol) const;
+    // CellNumber of every row in column nCol, in row order, into out.
+    void CellNumbers(int nCol, std::vector<int>& out) const;
     void AppendCellLatin1(int nRow, int nCol, std::string& out) const;
     // Puts the rows in a new order: row i becomes the row that was at
     // order[i]. Persistent indexes (the current row) follow their rows.
