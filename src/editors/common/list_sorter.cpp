@@ -25,22 +25,39 @@ void CListSorter::Sort(bool bAscending)
 {
     std::vector<int> order;
     if (m_bNumeric) {
-        // One 64-bit key per row: the value (bias removed, inverted for
-        // descending) above the row index, so equal values keep the rows'
-        // previous order in both directions and the sort compares plain
-        // integers.
-        std::vector<uint64_t> keys;
-        keys.reserve(m_numbers.size());
-        for (size_t r = 0; r < m_numbers.size(); ++r) {
-            uint32_t nValue = static_cast<uint32_t>(m_numbers[r]) ^ 0x80000000u;
-            if (!bAscending)
-                nValue = ~nValue;
-            keys.push_back(static_cast<uint64_t>(nValue) << 32 | r);
+        // Each row's value made unsigned (and inverted for descending) so
+        // that its bytes order as the numbers do, sorted by a stable radix
+        // sort: rows with equal values keep their previous order in both
+        // directions, and a byte that every value shares costs no pass.
+        const size_t nRows = m_numbers.size();
+        std::vector<uint32_t> values(nRows);
+        for (size_t r = 0; r < nRows; ++r) {
+            const uint32_t nValue = static_cast<uint32_t>(m_numbers[r]) ^ 0x80000000u;
+            values[r] = bAscending ? nValue : ~nValue;
         }
-        std::sort(keys.begin(), keys.end());
-        order.reserve(keys.size());
-        for (const uint64_t nKey : keys)
-            order.push_back(static_cast<int>(nKey & 0xffffffffu));
+        std::vector<uint32_t> counts(4 * 256);
+        for (const uint32_t nValue : values) {
+            for (int b = 0; b < 4; ++b)
+                ++counts[static_cast<size_t>(b * 256) + ((nValue >> (8 * b)) & 0xff)];
+        }
+        order.resize(nRows);
+        for (size_t r = 0; r < nRows; ++r)
+            order[r] = static_cast<int>(r);
+        std::vector<int> next(nRows);
+        for (int b = 0; b < 4; ++b) {
+            uint32_t* pCounts = &counts[static_cast<size_t>(b * 256)];
+            if (std::find(pCounts, pCounts + 256, nRows) != pCounts + 256)
+                continue;  // one byte value for all: this pass changes nothing
+            uint32_t nStart = 0;
+            for (int v = 0; v < 256; ++v) {
+                const uint32_t nCount = pCounts[v];
+                pCounts[v] = nStart;
+                nStart += nCount;
+            }
+            for (const int nRow : order)
+                next[pCounts[(values[static_cast<size_t>(nRow)] >> (8 * b)) & 0xff]++] = nRow;
+            order.swap(next);
+        }
     } else {
         const std::string_view text(m_text);
         auto before = [bAscending, text](const TextKey& a, const TextKey& b) {

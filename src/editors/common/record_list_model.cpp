@@ -617,15 +617,44 @@ void CRecordListModel::CellNumbers(int nCol, std::vector<int>& out) const
     out.clear();
     if (nCol < 0 || nCol >= static_cast<int>(m_columns.size()))
         return;
-    out.reserve(m_rows.size());
+    out.resize(m_rows.size());
+    // The channel field a column shows as a plain number, chosen once.
+    int32_t ChannelCells::*pField = nullptr;
+    switch (nCol) {
+    case 0:
+        pField = &ChannelCells::nOrder;
+        break;
+    case 4:
+        pField = &ChannelCells::nFrequency;
+        break;
+    case 5:
+        pField = &ChannelCells::nSymbolRate;
+        break;
+    case 7:
+        pField = &ChannelCells::nPgId;
+        break;
+    case 8:
+        pField = &ChannelCells::nVideoPid;
+        break;
+    case 9:
+        pField = &ChannelCells::nAudioPid;
+        break;
+    case 10:
+        pField = &ChannelCells::nPcrPid;
+        break;
+    case 11:
+        pField = &ChannelCells::nPmtPid;
+        break;
+    default:
+        break;
+    }
     for (size_t r = 0; r < m_rows.size(); ++r) {
         const Row& row = m_rows[r];
-        int nValue = 0;
-        // The common case first: a record's own number, no text in the way.
-        if (!row.pTexts && RecordNumber(row, nCol, &nValue))
-            out.push_back(nValue);
+        const auto* pChannel = std::get_if<ChannelCells>(&row.cells);
+        if (pChannel && pField && !row.pTexts)
+            out[r] = pChannel->*pField;
         else
-            out.push_back(CellNumber(static_cast<int>(r), nCol));
+            out[r] = CellNumber(static_cast<int>(r), nCol);
     }
 }
 
