@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the tests and the demo need,
 # but only those that are missing, so a second run costs nothing.
+# librsvg2-bin draws the PNG icons from the SVG at build time; the last line
+# checks what `cmake --install` and `cpack -G DEB` produce.
 set -euo pipefail
 
 PACKAGES=(
@@ -10,6 +12,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   lrzsz socat busybox xvfb xauth xdotool libxcb1-dev
   fonts-dejavu-core clang-format
+  librsvg2-bin
+  desktop-file-utils appstream man-db dpkg-dev file
 )
 
 missing=()

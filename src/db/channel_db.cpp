@@ -5,6 +5,7 @@
 #include "db/db_transaction.h"
 #include "db/record_allocator.h"
 #include "db/statement.h"
+#include "db/undo_log.h"
 
 #include <sqlite3.h>
 
@@ -971,7 +972,11 @@ int CChannelDb::RewriteListedChannels(const ChannelRecord* pRecords, int nCount)
     if (txn.Result() != 0) {
         return txn.Result();
     }
-    int nResult = DeleteListedChannels();
+    // Every listed channel is rewritten: the undo log keeps the table once
+    // rather than each row twice.
+    int nResult = UndoLogSnapshotTable("ChannelInfo");
+    if (nResult == 0)
+        nResult = DeleteListedChannels();
     for (int i = 0; i < nCount && nResult == 0; ++i) {
         nResult = InsertChannel(pRecords[i]);
     }

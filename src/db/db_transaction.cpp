@@ -3,6 +3,7 @@
 #include "db/db_diagnostics.h"
 #include "db/db_globals.h"
 #include "db/statement.h"
+#include "db/undo_log.h"
 
 namespace {
 
@@ -32,6 +33,11 @@ void Undo(const char* pszSql)
 CDbTransaction::CDbTransaction()
 {
     m_bNested = InTransaction();
+    // A top-level scope is one undo step (when steps end with scopes).
+    if (!m_bNested) {
+        UndoLogBeginScope();
+        m_bUndoScope = true;
+    }
     int rc = db::Exec(m_bNested ? kSavepoint : "BEGIN");
     if (rc != SQLITE_OK) {
         m_nResult = db::Failed(rc);
@@ -43,6 +49,8 @@ CDbTransaction::CDbTransaction()
 CDbTransaction::~CDbTransaction()
 {
     Rollback();
+    if (m_bUndoScope)
+        UndoLogEndScope();
 }
 
 int CDbTransaction::Commit()

@@ -21,6 +21,9 @@
 // the standard diagnostic "sqlite3 error : %d\n". A rollback is skipped when
 // SQLite has already ended the transaction itself.
 //
+// A top-level scope is also an undo scope (db/undo_log.h): what it writes is
+// one undo step.
+//
 // Scopes end in the reverse order of their start (as local objects do). Only
 // the thread that owns g_db uses them.
 
@@ -48,5 +51,6 @@ public:
 private:
     bool m_bOpen = false;
     bool m_bNested = false;
+    bool m_bUndoScope = false;
     int m_nResult = 0;
 };

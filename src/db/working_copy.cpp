@@ -2,6 +2,7 @@
 
 #include "db/db_globals.h"
 #include "db/statement_cache.h"
+#include "db/undo_log.h"
 
 #include <sqlite3.h>
 
@@ -394,10 +395,13 @@ void InstallWorkingCopy(CWorkingCopy&& copy)
     CloseWorkingDb();
     g_current = std::move(copy);
     g_db = g_current.m_pDb;
+    // Each working copy starts a history of its own.
+    UndoLogAttach(g_db);
 }
 
 void CloseWorkingDb()
 {
+    UndoLogDetach();
     // g_db may have been opened by someone else (the tests do); it is
     // closed either way.
     if (g_db != g_current.m_pDb)
@@ -495,6 +499,29 @@ bool SaveWorkingDb(const std::string& strTarget, DbFileError* pError)
         return failAndRemove(DbFileProblem::CannotWrite, ErrnoText(errno));
     CloseFd(fd);
     SyncFolder(strFolder);
+    if (pError)
+        *pError = DbFileError{};
+    return true;
+}
+
+bool CheckpointWorkingDb(DbFileError* pError)
+{
+    const char* pszWork = g_db ? sqlite3_db_filename(g_db, "main") : nullptr;
+    const std::string strWork = pszWork ? pszWork : "";
+    if (!g_db)
+        return Fail(pError, DbFileProblem::NoDatabase, strWork);
+    if (sqlite3_get_autocommit(g_db) == 0)
+        return Fail(pError, DbFileProblem::Inconsistent, strWork);
+    if (JournalMode(g_db) == "wal") {
+        int nLog = -1;
+        int nDone = -1;
+        const int rc =
+                sqlite3_wal_checkpoint_v2(g_db, "main", SQLITE_CHECKPOINT_TRUNCATE, &nLog, &nDone);
+        // Every frame of the log must be in the file, or the file is stale.
+        if (rc != SQLITE_OK || nLog != nDone)
+            return Fail(pError, DbFileProblem::Inconsistent, strWork,
+                        rc != SQLITE_OK ? SqliteReason(g_db, rc) : "the log is still in use");
+    }
     if (pError)
         *pError = DbFileError{};
     return true;

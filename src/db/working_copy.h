@@ -99,6 +99,12 @@ const std::string& CurrentWorkPath();
 // left as it was and no temporary file stays.
 bool SaveWorkingDb(const std::string& strTarget, DbFileError* pError);
 
+// Makes the working copy's file hold everything g_db sees, so that the file
+// itself can be sent or copied as it is: in WAL mode the edits still in
+// <file>.bak-wal are checkpointed into it (and the log emptied). Refused
+// while a transaction is open; fails when the checkpoint cannot complete.
+bool CheckpointWorkingDb(DbFileError* pError);
+
 // The temporary files our saves use: short names (".velmora-XXXXXX"), so any
 // legal target name can be saved. Stale ones (their writer gone) are removed
 // by Make() in the folder of the file it opens.

@@ -2,7 +2,6 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QBitmap>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -24,6 +23,25 @@ QAbstractScrollArea* AreaOf(QWidget* pWidget)
             pArea->horizontalScrollBar() == pWidget)
             return pArea;
         return nullptr;  // inside an area, but a child of its own (an editor, a header)
+    }
+    return nullptr;
+}
+
+// The widget under a global point; by the windows' geometry where the
+// platform cannot tell.
+QWidget* WidgetAt(const QPoint& ptGlobal)
+{
+    if (QWidget* pWidget = QApplication::widgetAt(ptGlobal))
+        return pWidget;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        QWidget* pWindow = *it;
+        if (!pWindow->isVisible() || (pWindow->windowFlags() & Qt::WindowTransparentForInput) ||
+            pWindow->testAttribute(Qt::WA_TransparentForMouseEvents) ||
+            !pWindow->geometry().contains(ptGlobal))
+            continue;
+        QWidget* pChild = pWindow->childAt(pWindow->mapFromGlobal(ptGlobal));
+        return pChild ? pChild : pWindow;
     }
     return nullptr;
 }
@@ -67,12 +85,31 @@ DragHelper::~DragHelper()
 
 DragTarget DragHelper::TargetAt(const QPoint& ptGlobal)
 {
-    QWidget* pWidget = QApplication::widgetAt(ptGlobal);
+    QWidget* pWidget = WidgetAt(ptGlobal);
     if (pWidget) {
         if (QAbstractScrollArea* pArea = AreaOf(pWidget))
             pWidget = pArea;
     }
     return ClientTarget(pWidget, ptGlobal);
+}
+
+void DragHelper::WatchSource(QWidget* pSource)
+{
+    if (m_pSource)
+        m_pSource->removeEventFilter(this);
+    m_pSource = pSource;
+    m_bArmed = false;
+    if (pSource)
+        pSource->installEventFilter(this);
+}
+
+QPixmap DragHelper::PartImage(QWidget* pWidget, const QRect& rect)
+{
+    QPixmap image(rect.size().expandedTo(QSize(1, 1)));
+    image.fill(Qt::transparent);
+    if (!rect.isEmpty())
+        pWidget->render(&image, QPoint(), QRegion(rect), QWidget::DrawChildren);
+    return image;
 }
 
 void DragHelper::Begin(QWidget* pStartWindow, const QPixmap& image, const QPoint& hotSpot,
@@ -81,6 +118,7 @@ void DragHelper::Begin(QWidget* pStartWindow, const QPixmap& image, const QPoint
     if (m_bDragging || !m_pOwner)
         return;
     m_bDragging = true;
+    m_bArmed = false;
     m_hotSpot = hotSpot;
     m_last = ClientTarget(pStartWindow, ptGlobal);
 
@@ -96,9 +134,6 @@ void DragHelper::Begin(QWidget* pStartWindow, const QPixmap& image, const QPoint
         pLabel->setContentsMargins(0, 0, 0, 0);
         pLabel->setPixmap(image);
         pLabel->resize(image.size());
-        const QBitmap mask = image.mask();
-        if (!mask.isNull())
-            pLabel->setMask(mask);
         pLabel->move(ptGlobal - m_hotSpot);
         m_pImage = pLabel;
         m_pImage->show();
@@ -176,6 +211,8 @@ void DragHelper::AutoScroll(int nDropRow, int nTopRow, int nRowsPerPage, int nRo
 
 bool DragHelper::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
+    if (pWatched == m_pSource && !m_bDragging && OnSourceMouse(pEvent))
+        return true;
     if (!m_bDragging || pWatched != m_pOwner)
         return QObject::eventFilter(pWatched, pEvent);
     switch (pEvent->type()) {
@@ -194,7 +231,56 @@ bool DragHelper::eventFilter(QObject* pWatched, QEvent* pEvent)
     }
 }
 
+bool DragHelper::OnSourceMouse(QEvent* pEvent)
+{
+    switch (pEvent->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto* pMouse = static_cast<QMouseEvent*>(pEvent);
+        m_bArmed = false;
+        m_bPressTaken = false;
+        if (pMouse->button() != Qt::LeftButton)
+            return false;
+        m_ptPress = pMouse->position().toPoint();
+        const DragPress press = m_pClient->OnSourcePress(m_ptPress, pMouse->modifiers());
+        m_bArmed = press == DragPress::kArm || press == DragPress::kArmAndTake;
+        m_bPressTaken = press == DragPress::kArmAndTake;
+        return press == DragPress::kArmAndTake || press == DragPress::kTake;
+    }
+    case QEvent::MouseMove: {
+        const auto* pMouse = static_cast<QMouseEvent*>(pEvent);
+        if (!m_bArmed || !(pMouse->buttons() & Qt::LeftButton))
+            return false;
+        // A press on something draggable starts a drag, never a sweep of
+        // the selection.
+        if ((pMouse->position().toPoint() - m_ptPress).manhattanLength() >=
+            QApplication::startDragDistance()) {
+            m_bArmed = false;
+            m_bPressTaken = false;
+            m_pClient->OnSourceDragStart(m_ptPress, pMouse->globalPosition().toPoint());
+        }
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        if (static_cast<QMouseEvent*>(pEvent)->button() != Qt::LeftButton)
+            return false;
+        const bool bClick = m_bArmed && m_bPressTaken;
+        m_bArmed = false;
+        m_bPressTaken = false;
+        return bClick && m_pClient->OnSourceClick(m_ptPress);
+    }
+    default:
+        return false;
+    }
+}
+
 void DragHelper::OnMove(const QPoint& ptGlobal)
+{
+    Track(ptGlobal);
+    if (m_bDragging)
+        ShowImage(true);
+}
+
+void DragHelper::Track(const QPoint& ptGlobal)
 {
     // The image is hidden while the window under it is looked up (or the
     // lookup finds the image) and while the views below repaint their marks.
@@ -210,8 +296,6 @@ void DragHelper::OnMove(const QPoint& ptGlobal)
     m_last = target;
     if (m_bDragging)
         m_pClient->OnDragOver(target);
-    if (m_bDragging)
-        ShowImage(true);
 }
 
 void DragHelper::OnTimer(int nTimerId)
@@ -226,9 +310,14 @@ void DragHelper::OnTimer(int nTimerId)
 
 void DragHelper::OnRelease(const QPoint& ptGlobal)
 {
-    const DragTarget last = m_last;
+    // The release point is where the drop lands: the view sees it as a last
+    // move first.
+    Track(ptGlobal);
+    if (!m_bDragging)
+        return;
+    const DragTarget target = m_last;
     End();
-    m_pClient->OnDrop(last, TargetAt(ptGlobal));
+    m_pClient->OnDrop(target);
 }
 
 }  // namespace framework

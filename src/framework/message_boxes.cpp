@@ -77,12 +77,21 @@ MessageBoxes::Hook MessageBoxes::SetHook(Hook hook)
 
 int MessageBoxes::Show(const QString& text, MbButtons buttons, MbIcon icon)
 {
-    MessageBoxRequest request{text, Caption(), buttons, icon};
+    return Show(text, buttons, icon, QString());
+}
+
+int MessageBoxes::Show(const QString& text, MbButtons buttons, MbIcon icon, const QString& caption,
+                       bool topmost)
+{
+    MessageBoxRequest request{text, caption.isEmpty() ? Caption() : caption, buttons, icon,
+                              topmost};
     if (CurrentHook())
         return CurrentHook()(request);
 
     QPointer<QWidget> owner = QApplication::activeWindow();
     QMessageBox box(ToQtIcon(icon), request.caption, text, QMessageBox::NoButton, owner);
+    if (topmost)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
     struct Choice {
         QMessageBox::StandardButton qt;
         int id;

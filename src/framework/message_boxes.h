@@ -8,7 +8,8 @@
 //
 // The result is the id of the button pressed (IDOK, IDCANCEL, IDYES, IDNO,
 // IDRETRY from res/resource_ids.h). A Yes/No question has Yes as its default
-// button, OK/Cancel has OK. The caption is the application's title.
+// button, OK/Cancel has OK. The caption is the application's title unless
+// the caller names one; a topmost box stays above every other window.
 //
 // Tests install a hook (see SetHook) that receives every box instead of the
 // user; tests/support/ui_script.h wraps it in a scripted-answer queue.
@@ -27,6 +28,7 @@ struct MessageBoxRequest {
     QString caption;
     MbButtons buttons = MbButtons::Ok;
     MbIcon icon = MbIcon::None;
+    bool topmost = false;
 };
 
 class MessageBoxes {
@@ -35,6 +37,9 @@ public:
 
     static int Show(const QString& text, MbButtons buttons = MbButtons::Ok,
                     MbIcon icon = MbIcon::None);
+    // A box with a caption of its own (empty: the application's title).
+    static int Show(const QString& text, MbButtons buttons, MbIcon icon, const QString& caption,
+                    bool topmost = false);
 
     // The caption of every box (the application sets its title here).
     static void SetCaption(const QString& caption);

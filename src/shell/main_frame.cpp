@@ -1,5 +1,6 @@
 #include "shell/main_frame.h"
 
+#include "db/undo_log.h"
 #include "editors/channels/nit_view.h"
 #include "editors/lnb_fav_options/lnb_view.h"
 #include "framework/document.h"
@@ -10,6 +11,7 @@
 #include "shell/splitter_view.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
@@ -20,6 +22,8 @@ CMainFrame::CMainFrame(framework::Document* pDocument) : Frame(pDocument)
     setObjectName(QStringLiteral("CMainFrame"));
     setWindowIcon(DrawAppIcon());
     resize(1024, 720);
+    // Where one user action ends and the next begins, for the undo steps.
+    qApp->installEventFilter(this);
 }
 
 bool CMainFrame::OnCreate()
@@ -89,9 +93,13 @@ bool CMainFrame::OnCreate()
     };
     const EditKey editKeys[] = {
             {VELMORA_ID(ID_EDIT_UNDO),
-             "Undo",
-             "Undo the last action\nUndo",
+             "&Undo\tCtrl+Z",
+             "Take back the last change to the DB\nUndo",
              {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)}},
+            {VELMORA_ID(ID_EDIT_REDO),
+             "&Redo\tCtrl+Y",
+             "Make the last change taken back again\nRedo",
+             {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}},
             {VELMORA_ID(ID_EDIT_CUT),
              "Cut",
              "Cut the selection and put it on the Clipboard\nCut",
@@ -161,6 +169,9 @@ void CMainFrame::BuildMenus()
     SetRecentFileMenu(file, CommandAction(ID_APP_EXIT));
 
     QMenu* edit = addMenu(bar, QStringLiteral("&Edit"), "menuEdit");
+    edit->addAction(CommandAction(ID_EDIT_UNDO));
+    edit->addAction(CommandAction(ID_EDIT_REDO));
+    edit->addSeparator();
     for (int id : {ID_EDIT_ADD, ID_EDIT_EDIT, ID_EDIT_DELETE})
         edit->addAction(CommandAction(id));
 
@@ -242,4 +253,40 @@ void CMainFrame::SwitchView(int n)
     m_wndSplitter->setSizes(sizes);
     SetActiveView(view);
     m_wndSplitter->update();
+}
+
+bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    // A user action starts with a key or a button on this window (what
+    // follows in its dialogs, boxes and pop-up menus, which are windows of
+    // their own, belongs to it): what the previous action wrote becomes one
+    // undo step.
+    switch (pEvent->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::Wheel: {
+        auto* pWidget = qobject_cast<QWidget*>(pWatched);
+        if ((pWidget && pWidget->window() == this) || pWatched->parent() == this) {
+            UndoLogCut();
+            // Edits made with the mouse or a key run no command, so the two
+            // actions are brought up to date before a key can be matched
+            // against their shortcuts (a disabled action's key does nothing).
+            if (pEvent->type() == QEvent::ShortcutOverride) {
+                for (int nId : {ID_EDIT_UNDO, ID_EDIT_REDO})
+                    if (QAction* pAction = CommandAction(nId))
+                        pAction->setEnabled(QueryCommand(nId).IsEnabled());
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return framework::Frame::eventFilter(pWatched, pEvent);
 }

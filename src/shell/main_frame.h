@@ -10,6 +10,10 @@
 //   2  LNB settings (CLNBView)
 //
 // The title reads "<document title> - Zonteq Velmora 1.2.1".
+//
+// Undo steps: a key or mouse button pressed on this window starts a new user
+// action, so what the previous one wrote is cut into one undo step
+// (db/undo_log.h); the document runs Edit Undo and Redo.
 
 #include "framework/frame.h"
 
@@ -34,6 +38,9 @@ public:
     CMenuBar* MenuBar() const { return m_pMenuBar; }
     QSplitter* Splitter() const { return m_wndSplitter; }
     QToolBar* ToolBar() const { return m_wndToolBar; }
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
     void BuildMenus();

@@ -1,6 +1,7 @@
 #include "shell/velmora_doc.h"
 
 #include "db/db_globals.h"
+#include "db/undo_log.h"
 #include "db/working_copy.h"
 #include "framework/frame.h"
 #include "framework/message_boxes.h"
@@ -96,6 +97,13 @@ CVelmoraDoc::CVelmoraDoc()
     MapUpdateRange(ID_DEVICE_SERIAL, ID_DEVICE_USB,
                    [this](framework::CmdUI& ui) { ui.SetCheck(ui.Id() == m_nDeviceCmd); });
     MapTransferCommands();
+    MapCommand(ID_EDIT_UNDO, [this] { OnEditUndo(); });
+    MapUpdate(ID_EDIT_UNDO, [](framework::CmdUI& ui) { ui.Enable(g_db && UndoLogCanUndo()); });
+    MapCommand(ID_EDIT_REDO, [this] { OnEditRedo(); });
+    MapUpdate(ID_EDIT_REDO, [](framework::CmdUI& ui) { ui.Enable(g_db && UndoLogCanRedo()); });
+    // One user action is one undo step, however many statements it runs;
+    // the main frame says where an action begins.
+    UndoLogGroupByAction(true);
     // FTP (32805) and FTP Setting (32795) have no handler and are shown
     // disabled.
 }
@@ -103,6 +111,7 @@ CVelmoraDoc::CVelmoraDoc()
 CVelmoraDoc::~CVelmoraDoc()
 {
     CloseDatabase();
+    UndoLogGroupByAction(false);
 }
 
 void CVelmoraDoc::CloseDatabase()
@@ -191,6 +200,7 @@ bool CVelmoraDoc::SaveTo(const QString& strTarget)
     } else if (SamePath(strTarget, m_strFilePath)) {
         if (SaveWorkingDb(Native(strTarget), &error)) {
             g_bModified = 0;
+            UndoLogMarkSaved();
             return true;
         }
     } else {
@@ -206,6 +216,7 @@ bool CVelmoraDoc::SaveTo(const QString& strTarget)
                 // Saved, but its working copy could not be made: the edits
                 // go on in the old working copy, and are saved to the new file.
                 ShowOpenError(error, kOpenFailed);
+                UndoLogMarkSaved();
             }
             m_strFilePath = strTarget;
             return true;
@@ -268,6 +279,39 @@ bool CVelmoraDoc::SaveModified()
         return false;
     }
     return true;
+}
+
+// --- Undo and Redo --------------------------------------------------------------------
+
+void CVelmoraDoc::OnEditUndo()
+{
+    UndoOrRedo(true);
+}
+
+void CVelmoraDoc::OnEditRedo()
+{
+    UndoOrRedo(false);
+}
+
+void CVelmoraDoc::UndoOrRedo(bool bUndo)
+{
+    if (!g_db)
+        return;
+    const int rc = bUndo ? UndoLogUndo() : UndoLogRedo();
+    if (rc < 0) {
+        // Nothing has changed: the step is run whole or not at all.
+        MessageBoxes::Show(bUndo ? QStringLiteral("The last change could not be undone.")
+                                 : QStringLiteral("The change could not be made again."),
+                           MbButtons::Ok, MbIcon::Warning);
+        return;
+    }
+    if (rc > 0)
+        return;
+    // Back at the saved state nothing is left to save.
+    g_bModified = UndoLogAtSaved() ? 0 : 1;
+    // Every view shows what the file holds now, as after an open.
+    if (framework::Frame* frame = framework::GetMainFrame())
+        frame->InitialUpdateFrame();
 }
 
 // --- New ---------------------------------------------------------------------------

@@ -44,6 +44,13 @@ public:
     // USB) from the settings store and applies them as if chosen.
     void ApplyStoredSettings() override;
 
+    // Edit Undo / Redo: the last step of the undo log (db/undo_log.h) taken
+    // back or made again; every view reloads, and the modified flag is clear
+    // exactly at the state last saved or opened. The history ends with the
+    // working copy: at open, Save As and close; it survives Save.
+    void OnEditUndo();
+    void OnEditRedo();
+
     void OnSetTarget(int nID);
     void OnSetDevice(int nID);
 
@@ -64,6 +71,7 @@ private:
     // user when that fails (the open database then stays as it was).
     bool OpenWorkingCopy(const QString& path, const QString& strFailure);
     void CloseDatabase();
+    void UndoOrRedo(bool bUndo);
     // Saves the open database over strTarget; tells the user when it fails.
     bool SaveTo(const QString& strTarget);
 };

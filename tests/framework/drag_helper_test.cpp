@@ -36,6 +36,25 @@ std::string Name(const DragTarget& target)
 // drag image was showing at the time.
 class RecordingClient : public framework::DragClient {
 public:
+    framework::DragPress OnSourcePress(const QPoint& pt, Qt::KeyboardModifiers) override
+    {
+        Log("press");
+        m_ptPress = pt;
+        return m_press;
+    }
+    void OnSourceDragStart(const QPoint& ptPress, const QPoint& ptGlobal) override
+    {
+        Log("start");
+        m_ptStart = ptPress;
+        if (m_onStart)
+            m_onStart(ptGlobal);
+    }
+    bool OnSourceClick(const QPoint& ptPress) override
+    {
+        Log("click");
+        m_ptClick = ptPress;
+        return m_bTakeClick;
+    }
     void OnDragLeave(const DragTarget& previous) override { Log("leave " + Name(previous)); }
     void OnDragOver(const DragTarget& target) override
     {
@@ -45,11 +64,10 @@ public:
             m_onOver(target);
     }
     void OnDragScroll(int nTimerId) override { Log("scroll " + std::to_string(nTimerId)); }
-    void OnDrop(const DragTarget& last, const DragTarget& release) override
+    void OnDrop(const DragTarget& target) override
     {
-        Log("drop " + Name(last) + " " + Name(release));
-        m_dropLast = last;
-        m_dropRelease = release;
+        Log("drop " + Name(target));
+        m_drop = target;
         m_bGrabbedAtDrop = QWidget::mouseGrabber() != nullptr;
     }
 
@@ -65,13 +83,33 @@ public:
     }
 
     DragHelper* m_pHelper = nullptr;
+    framework::DragPress m_press = framework::DragPress::kNone;
+    bool m_bTakeClick = false;
+    std::function<void(const QPoint&)> m_onStart;
+    QPoint m_ptPress;
+    QPoint m_ptStart;
+    QPoint m_ptClick;
     std::function<void(const DragTarget&)> m_onOver;
     std::vector<std::string> m_log;
     std::vector<bool> m_imageShown;
     DragTarget m_lastOver;
-    DragTarget m_dropLast;
-    DragTarget m_dropRelease;
+    DragTarget m_drop;
     bool m_bGrabbedAtDrop = true;
+};
+
+// Counts the mouse events that get past the helper to a widget.
+class MouseCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        m_nPresses += pEvent->type() == QEvent::MouseButtonPress ? 1 : 0;
+        m_nMoves += pEvent->type() == QEvent::MouseMove ? 1 : 0;
+        m_nReleases += pEvent->type() == QEvent::MouseButtonRelease ? 1 : 0;
+        return false;
+    }
+    int m_nPresses = 0;
+    int m_nMoves = 0;
+    int m_nReleases = 0;
 };
 
 // Two top-level windows side by side: the view that drags (a list in it)
@@ -135,6 +173,12 @@ protected:
         m_helper.Begin(m_pStartList, Image(), QPoint(8, 8), Global(m_pStartList->viewport(), pt));
     }
 
+    void PressAt(QWidget* pWidget, QPoint pt, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QWidget* pWindow = pWidget->window();
+        QTest::mousePress(pWindow->windowHandle(), button, {}, pWidget->mapTo(pWindow, pt));
+    }
+
     // Moves and releases go to the window the pointer is over, as the
     // window system sends them; the capture must bring them to the owner.
     void MoveTo(QWidget* pWidget, QPoint pt)
@@ -142,11 +186,10 @@ protected:
         QWidget* pWindow = pWidget->window();
         QTest::mouseMove(pWindow->windowHandle(), pWidget->mapTo(pWindow, pt));
     }
-    void ReleaseAt(QWidget* pWidget, QPoint pt)
+    void ReleaseAt(QWidget* pWidget, QPoint pt, Qt::MouseButton button = Qt::LeftButton)
     {
         QWidget* pWindow = pWidget->window();
-        QTest::mouseRelease(pWindow->windowHandle(), Qt::LeftButton, {},
-                            pWidget->mapTo(pWindow, pt));
+        QTest::mouseRelease(pWindow->windowHandle(), button, {}, pWidget->mapTo(pWindow, pt));
     }
 
     QWidget m_source;
@@ -194,13 +237,18 @@ TEST_F(DragHelperTest, TheOwnerGetsEveryMoveAndTheReleaseWhereverThePointerIs)
               (std::vector<std::string>{"leave startList", "over tree", "over tree", "leave tree",
                                         "over label", "leave label", "over startList"}));
 
-    // Released over the tree: the drop gets the last window of a move and
-    // the window under the release point, after the capture is gone.
+    // Released over the tree: the release point counts as a last move, then
+    // the drop comes, after the capture is gone.
     MoveTo(m_pTree->viewport(), itemRect.center());
+    const size_t nBeforeRelease = m_client.m_log.size();
     ReleaseAt(m_pTree->viewport(), itemRect.center());
-    ASSERT_EQ(m_client.Count("drop tree tree"), 1);
+    EXPECT_EQ(std::vector<std::string>(m_client.m_log.begin() +
+                                               static_cast<std::ptrdiff_t>(nBeforeRelease),
+                                       m_client.m_log.end()),
+              (std::vector<std::string>{"over tree", "drop tree"}));
+    ASSERT_EQ(m_client.Count("drop tree"), 1);
     EXPECT_FALSE(m_client.m_bGrabbedAtDrop);
-    EXPECT_EQ(m_pTree->itemAt(m_client.m_dropLast.pt), m_pTree->topLevelItem(2));
+    EXPECT_EQ(m_pTree->itemAt(m_client.m_drop.pt), m_pTree->topLevelItem(2));
     EXPECT_FALSE(m_helper.IsDragging());
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
     EXPECT_EQ(m_helper.ImageWindow(), nullptr);
@@ -238,6 +286,19 @@ TEST_F(DragHelperTest, TheWindowUnderThePointerIsTheControlNotItsParts)
     // Viewport coordinates for the list, whatever part was hit.
     const DragTarget onList = DragHelper::TargetAt(Global(m_pLongList->viewport(), QPoint(7, 9)));
     EXPECT_EQ(onList.pt, QPoint(7, 9));
+    // A window beyond the screen the platform knows is found by its
+    // geometry, and a drag image over it is passed over.
+    QLabel far(QStringLiteral("far"));
+    far.setObjectName(QStringLiteral("far"));
+    far.setGeometry(2000, 100, 80, 40);
+    far.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&far));
+    const QPoint ptFar = far.geometry().center();
+    EXPECT_EQ(Name(DragHelper::TargetAt(ptFar)), "far");
+    m_helper.Begin(m_pStartList, Image(), QPoint(8, 8), ptFar);
+    ASSERT_TRUE(m_helper.ImageWindow()->geometry().contains(ptFar));
+    EXPECT_EQ(Name(DragHelper::TargetAt(ptFar)), "far");
+    m_helper.Cancel();
     // Outside every window: none, and the global point.
     const QPoint ptNowhere = m_other.geometry().bottomRight() + QPoint(50, 50);
     const DragTarget nowhere = DragHelper::TargetAt(ptNowhere);
@@ -312,7 +373,7 @@ TEST(DragHelperRule, AutoScrollOnTheEdgeRowsOnly)
     QWidget owner;
     struct NullClient : framework::DragClient {
         void OnDragOver(const DragTarget&) override {}
-        void OnDrop(const DragTarget&, const DragTarget&) override {}
+        void OnDrop(const DragTarget&) override {}
     } client;
     DragHelper helper(&owner, &client);
     owner.show();
@@ -350,6 +411,121 @@ TEST_F(DragHelperTest, CancelAndDestructionEndTheDragWithoutADrop)
     for (QWidget* pTop : QApplication::topLevelWidgets())
         nImageWindows += pTop->objectName() == QStringLiteral("dragImage") ? 1 : 0;
     EXPECT_EQ(nImageWindows, 0);
+}
+
+TEST_F(DragHelperTest, AnArmedPressOnTheSourceBeginsTheDragPastTheStartDistanceOnly)
+{
+    QWidget* pViewport = m_pStartList->viewport();
+    MouseCounter counter;
+    pViewport->installEventFilter(&counter);
+    m_helper.WatchSource(pViewport);
+    m_client.m_press = framework::DragPress::kArm;
+    m_client.m_onStart = [this](const QPoint& ptGlobal) {
+        m_helper.Begin(m_pStartList, Image(), QPoint(8, 8), ptGlobal);
+    };
+
+    // The list selects the pressed row as usual.
+    const QPoint pt = m_pStartList->visualItemRect(m_pStartList->item(1)).center();
+    PressAt(pViewport, pt);
+    EXPECT_EQ(m_client.m_log, std::vector<std::string>{"press"});
+    EXPECT_EQ(m_client.m_ptPress, pt);
+    EXPECT_EQ(counter.m_nPresses, 1);
+    EXPECT_EQ(m_pStartList->currentRow(), 1);
+
+    // Short of the start distance the move is the helper's, not a sweep of
+    // the list's selection; past it the view begins the drag.
+    const int nDistance = QApplication::startDragDistance();
+    MoveTo(pViewport, pt + QPoint(nDistance - 1, 0));
+    EXPECT_EQ(m_client.m_log, std::vector<std::string>{"press"});
+    EXPECT_FALSE(m_helper.IsDragging());
+    MoveTo(pViewport, pt + QPoint(nDistance, 0));
+    EXPECT_EQ(m_client.m_log, (std::vector<std::string>{"press", "start"}));
+    EXPECT_EQ(m_client.m_ptStart, pt);
+    ASSERT_TRUE(m_helper.IsDragging());
+    EXPECT_EQ(QWidget::mouseGrabber(), &m_source);
+    EXPECT_EQ(counter.m_nMoves, 0);
+
+    MoveTo(m_pLongList->viewport(), QPoint(10, 10));
+    ReleaseAt(m_pLongList->viewport(), QPoint(10, 10));
+    EXPECT_EQ(m_client.Count("drop longList"), 1);
+    EXPECT_EQ(counter.m_nReleases, 0);
+    EXPECT_EQ(m_pStartList->currentRow(), 1);
+}
+
+TEST_F(DragHelperTest, WhatAPressOnTheSourceMeansIsTheViewsToSay)
+{
+    using framework::DragPress;
+    struct Case {
+        const char* what;
+        DragPress press;
+        bool bTakeClick;
+        bool bMove;  // past the start distance, before the release
+        std::vector<std::string> log;
+        int nPresses, nMoves, nReleases;  // what the source sees
+    };
+    const Case cases[] = {
+            {"nothing to drag", DragPress::kNone, false, true, {"press"}, 1, 1, 1},
+            {"armed, moved", DragPress::kArm, false, true, {"press", "start"}, 1, 0, 1},
+            {"armed, not moved", DragPress::kArm, false, false, {"press"}, 1, 0, 1},
+            {"armed and taken, moved",
+             DragPress::kArmAndTake,
+             false,
+             true,
+             {"press", "start"},
+             0,
+             0,
+             1},
+            {"armed and taken, clicked",
+             DragPress::kArmAndTake,
+             false,
+             false,
+             {"press", "click"},
+             0,
+             0,
+             1},
+            {"armed and taken, click taken",
+             DragPress::kArmAndTake,
+             true,
+             false,
+             {"press", "click"},
+             0,
+             0,
+             0},
+            {"taken by the view", DragPress::kTake, false, true, {"press"}, 0, 1, 1},
+    };
+    QWidget* pViewport = m_pStartList->viewport();
+    const QPoint pt = m_pStartList->visualItemRect(m_pStartList->item(2)).center();
+    const QPoint ptFar = pt + QPoint(QApplication::startDragDistance() + 5, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The counter sees what gets past the helper.
+        MouseCounter counter;
+        pViewport->installEventFilter(&counter);
+        m_helper.WatchSource(pViewport);
+        m_client.m_log.clear();
+        m_client.m_press = c.press;
+        m_client.m_bTakeClick = c.bTakeClick;
+        PressAt(pViewport, pt);
+        if (c.bMove)
+            MoveTo(pViewport, ptFar);
+        ReleaseAt(pViewport, c.bMove ? ptFar : pt);
+        pViewport->removeEventFilter(&counter);
+        EXPECT_EQ(m_client.m_log, c.log);
+        EXPECT_EQ(counter.m_nPresses, c.nPresses);
+        EXPECT_EQ(counter.m_nMoves, c.nMoves);
+        EXPECT_EQ(counter.m_nReleases, c.nReleases);
+        EXPECT_FALSE(m_helper.IsDragging());  // this view never begins one
+        if (c.log.back() == "click") {
+            EXPECT_EQ(m_client.m_ptClick, pt);
+        }
+    }
+
+    // Other buttons are the source's own.
+    m_client.m_log.clear();
+    m_client.m_press = DragPress::kArmAndTake;
+    PressAt(pViewport, pt, Qt::RightButton);
+    ReleaseAt(pViewport, pt, Qt::RightButton);
+    EXPECT_EQ(m_client.m_log, std::vector<std::string>{});
 }
 
 }  // namespace

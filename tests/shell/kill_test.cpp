@@ -1,20 +1,21 @@
 // A kill -9 at any moment of open, edit, Delete, Renumber, Save, close or
 // quit never leaves the saved file other than its old or its new content,
 // and the next open shows exactly what the file holds. The document runs in
-// a process of its own (velmora-kill-driver) that is killed at moments drawn
-// from fixed seeds.
+// a process of its own (velmora-kill-driver) that is killed the moment it
+// reports a point of its work drawn from fixed seeds: right after an open
+// (while it edits, deletes and renumbers), a "saving" (while it saves) or a
+// "saved" (while it closes and opens again, or goes on editing).
 #include "db/db_globals.h"
 #include "db/working_copy.h"
 #include "reset_db_globals.h"
 #include "sample_db.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -60,6 +61,14 @@ std::pair<int, long long> StateOfFile(const QString& path)
     return state;
 }
 
+// The whole lines the driver has printed.
+QList<QByteArray> ReportLines(const QByteArray& output)
+{
+    QList<QByteArray> lines = output.split('\n');
+    lines.removeLast();  // empty, or a line still being printed
+    return lines;
+}
+
 class KillTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -99,39 +108,49 @@ TEST_F(KillTest, TheFileIsOldOrNewAndTheNextOpenShowsIt)
 {
     const QString file = m_dir.filePath(QStringLiteral("kill.dat"));
 
-    // One whole run first: it must finish, and tells how long a run takes.
+    // One whole run first: it must finish, and tells how many points of its
+    // work it reports.
     const auto initial = Fresh(file);
     ASSERT_GT(initial.second, kRounds + 1);
     QProcess whole;
     whole.setProcessEnvironment(m_env);
-    QElapsedTimer timer;
-    timer.start();
     whole.start(m_strDriver, {file, QString::number(kRounds)});
     ASSERT_TRUE(whole.waitForFinished(kTimeoutMs));
-    const qint64 nRunMs = timer.elapsed();
     ASSERT_EQ(whole.exitCode(), 0) << whole.readAllStandardError().toStdString();
     EXPECT_EQ(StateOfFile(file), std::make_pair(kRounds + 1, initial.second - kRounds));
+    const int nReports = static_cast<int>(ReportLines(whole.readAllStandardOutput()).size());
+    ASSERT_GT(nReports, 2 * kRounds);
 
     for (unsigned nSeed :
          {11u, 12u, 13u, 14u, 15u, 16u, 17u, 18u, 19u, 20u, 21u, 22u, 23u, 24u, 25u, 26u}) {
         SCOPED_TRACE(nSeed);
         const auto fresh = Fresh(file);
         std::mt19937 random(nSeed);
-        const int nKillAtMs =
-                std::uniform_int_distribution<int>(0, static_cast<int>(nRunMs))(random);
+        // 0: as soon as it runs; n: right after its n-th report (not the
+        // last, which it prints as it ends).
+        const int nKillAfter = std::uniform_int_distribution<int>(0, nReports - 1)(random);
 
         QProcess driver;
         driver.setProcessEnvironment(m_env);
         driver.start(m_strDriver, {file, QString::number(kRounds)});
         ASSERT_TRUE(driver.waitForStarted(kTimeoutMs));
-        QThread::msleep(static_cast<unsigned long>(nKillAtMs));
+        QByteArray output;
+        QDeadlineTimer deadline(kTimeoutMs);
+        while (ReportLines(output).size() < nKillAfter && driver.state() == QProcess::Running &&
+               !deadline.hasExpired()) {
+            if (!driver.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+                break;
+            output += driver.readAllStandardOutput();
+        }
+        ASSERT_GE(ReportLines(output).size(), nKillAfter) << "the driver did not get that far";
         driver.kill();  // SIGKILL
         ASSERT_TRUE(driver.waitForFinished(kTimeoutMs));
+        output += driver.readAllStandardOutput();
 
         // What the file may hold: the last state saved, or the one being saved.
         std::pair<int, long long> saved{0, fresh.second};
         std::pair<int, long long> saving = saved;
-        for (const QByteArray& line : driver.readAllStandardOutput().split('\n')) {
+        for (const QByteArray& line : ReportLines(output)) {
             const QList<QByteArray> words = line.split(' ');
             if (words.size() < 2)
                 continue;
@@ -144,9 +163,9 @@ TEST_F(KillTest, TheFileIsOldOrNewAndTheNextOpenShowsIt)
         }
         const auto onDisk = StateOfFile(file);
         EXPECT_TRUE(onDisk == saved || onDisk == saving)
-                << "killed at " << nKillAtMs << " ms: file holds generation " << onDisk.first
-                << " with " << onDisk.second << " channels; saved " << saved.first << "/"
-                << saved.second << ", saving " << saving.first << "/" << saving.second;
+                << "killed after report " << nKillAfter << ": file holds generation "
+                << onDisk.first << " with " << onDisk.second << " channels; saved " << saved.first
+                << "/" << saved.second << ", saving " << saving.first << "/" << saving.second;
 
         // The next open: exactly the file, whatever the killed run left.
         CWorkingCopy copy;

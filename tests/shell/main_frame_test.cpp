@@ -106,7 +106,8 @@ TEST_F(ShellTest, MenusWithTheirTextsAndKeys)
                            "Save &As...", "-", "DB &Upload from Target", "DB &Download to Target",
                            "-", "Recent File", "-", "E&xit"}));
     EXPECT_EQ(ActionTexts(menu("menuEdit")->actions()),
-              (QStringList{"&Add", "&Edit\tSpace", "&Delete\tDel"}));
+              (QStringList{"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "-", "&Add", "&Edit\tSpace",
+                           "&Delete\tDel"}));
     EXPECT_EQ(ActionTexts(menu("menuTools")->actions()),
               (QStringList{"Set Active Target", "Set Transmission Device", "-", "&Serial Setting",
                            "FTP Setting"}));

@@ -15,7 +15,6 @@
 #include <QImage>
 #include <QString>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -25,36 +24,9 @@ namespace {
 using realx::kStepTimeoutMs;
 using realx::WaitFor;
 
-// Every row of a statement run on the file, each as its column texts joined
-// by '|' (the fixture's reader opens files read-only; this one also edits
-// the fixture before the program starts).
 std::vector<std::string> Query(const QString& path, const std::string& strSql)
 {
-    std::vector<std::string> rows;
-    sqlite3* pDb = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &pDb, SQLITE_OPEN_READWRITE,
-                        nullptr) != SQLITE_OK) {
-        sqlite3_close(pDb);
-        ADD_FAILURE() << "cannot open " << path.toStdString();
-        return rows;
-    }
-    sqlite3_stmt* pStmt = nullptr;
-    if (sqlite3_prepare_v2(pDb, strSql.c_str(), -1, &pStmt, nullptr) != SQLITE_OK) {
-        ADD_FAILURE() << strSql << ": " << sqlite3_errmsg(pDb);
-    } else {
-        while (sqlite3_step(pStmt) == SQLITE_ROW) {
-            std::string row;
-            for (int i = 0; i < sqlite3_column_count(pStmt); ++i) {
-                const unsigned char* psz = sqlite3_column_text(pStmt, i);
-                row += (i ? "|" : "") +
-                       std::string(psz ? reinterpret_cast<const char*>(psz) : "NULL");
-            }
-            rows.push_back(row);
-        }
-    }
-    sqlite3_finalize(pStmt);
-    sqlite3_close(pDb);
-    return rows;
+    return realx::Query(path, strSql.c_str());
 }
 
 using FavRealXTest = RealXTest;
@@ -76,10 +48,7 @@ int HighlightedRowAt(const QImage& image, int x)
     return nFirst < 0 || nLast - nFirst > 60 ? -1 : (nFirst + nLast) / 2;
 }
 
-// Disabled for now: with the other real-X tests running beside it, the
-// keyboard sometimes leaves the main window after the drop and the test
-// times out. It passes alone; the cause is still to be found.
-TEST_F(FavRealXTest, DISABLED_DragThreeChannelsOntoAGroupAndSave)
+TEST_F(FavRealXTest, DragThreeChannelsOntoAGroupAndSave)
 {
     const QString db = Path("fav.dat");
     SampleDbOptions options;  // Veyra400, 200 channels, 4 groups
@@ -119,13 +88,17 @@ TEST_F(FavRealXTest, DISABLED_DragThreeChannelsOntoAGroupAndSave)
         return yGroup > 0;
     })) << "no selected group in the tree";
 
-    // Press on the first selected channel and drag to the group.
+    // Press on the first selected channel and drag to the group. The press
+    // is well away from the click that selected the row: a press there
+    // within the double-click time is a double click, which opens Edit
+    // Channel (on a fast machine the steps above take less than that).
+    const int xPress = xChannel + 40;
     QStringList drag{
             QStringLiteral("mousemove"), QStringLiteral("--window"), main,
-            QString::number(xChannel),   QString::number(yChannel),  QStringLiteral("mousedown"),
+            QString::number(xPress),     QString::number(yChannel),  QStringLiteral("mousedown"),
             QStringLiteral("1")};
     for (int nStep = 1; nStep <= 10; ++nStep) {
-        const int x = xChannel + (xGroup - xChannel) * nStep / 10;
+        const int x = xPress + (xGroup - xPress) * nStep / 10;
         const int y = yChannel + (yGroup - yChannel) * nStep / 10;
         drag << QStringLiteral("sleep") << QStringLiteral("0.1") << QStringLiteral("mousemove")
              << QStringLiteral("--window") << main << QString::number(x) << QString::number(y);

@@ -107,12 +107,13 @@ void RealXTest::SetUp()
 
 void RealXTest::TearDown()
 {
+    // The screen as the failure left it, the program's windows still up.
+    if (HasFailure())
+        Screenshot("failure.png", 0);
     if (m_program.state() != QProcess::NotRunning) {
         m_program.kill();
         m_program.waitForFinished(10000);
     }
-    if (HasFailure())
-        Screenshot("failure.png", 0);
     if (HasFailure() || qEnvironmentVariableIntValue("VELMORA_KEEP_TEST_DIR") != 0) {
         m_dir.setAutoRemove(false);
         std::cerr << "real X test: files kept in " << m_dir.path().toStdString() << "\n";

@@ -12,15 +12,14 @@
 #include "res/resource_ids.h"
 #include "shell/menu_bar.h"
 #include "shell/splitter_view.h"
+#include "test_waits.h"
 
 #include <sqlite3.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
+#include <QTest>
 
 #include <functional>
 #include <vector>
@@ -425,12 +424,7 @@ TEST_F(ShellTest, TheTitleShowsUnsavedChanges)
 
     // An edit with the mouse runs no command: the mark follows on its own.
     EditChannelName(1, "MARKED");
-    QDeadlineTimer deadline(30000);
-    while (!Frame()->isWindowModified() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(10);
-    }
-    EXPECT_TRUE(Frame()->isWindowModified());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Frame()->isWindowModified(); }, kEventWaitMs));
     EXPECT_EQ(Frame()->DisplayedTitle(), QStringLiteral("a.dat* - Zonteq Velmora 1.2.1"));
 
     Frame()->CommandAction(ID_FILE_SAVE)->trigger();

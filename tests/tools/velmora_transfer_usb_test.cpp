@@ -9,10 +9,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
+#include <poll.h>
+#include <pty.h>
+#include <spawn.h>
 #include <sstream>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -190,6 +199,135 @@ TEST_F(VelmoraTransferUsbTest, DownloadSendsOnlyADatabaseOfTheTargetUnlessForced
     EXPECT_EQ(wrong.strStdout, "");
 }
 
+// Runs velmora-transfer with its standard error on a terminal (a pty) and
+// returns what the terminal received; the exit code goes to *pnExit.
+std::string RunOnTerminal(const std::vector<std::string>& args, const std::string& strUsbRoot,
+                          int* pnExit)
+{
+    int fdMaster = -1, fdSlave = -1;
+    if (::openpty(&fdMaster, &fdSlave, nullptr, nullptr, nullptr) != 0)
+        return "openpty failed";
+    std::vector<std::string> argv{VELMORA_TRANSFER_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> argp;
+    for (std::string& str : argv)
+        argp.push_back(str.data());
+    argp.push_back(nullptr);
+    std::vector<std::string> envStrings{"VELMORA_USB_ROOT=" + strUsbRoot};
+    for (char** p = environ; *p != nullptr; ++p)
+        if (std::string(*p).rfind("VELMORA_USB_ROOT=", 0) != 0)
+            envStrings.emplace_back(*p);
+    std::vector<char*> envp;
+    for (std::string& str : envStrings)
+        envp.push_back(str.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fdSlave, 2);
+    posix_spawn_file_actions_addclose(&actions, fdMaster);
+    posix_spawn_file_actions_addclose(&actions, fdSlave);
+    pid_t pid = -1;
+    const int nError = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fdSlave);
+    std::string strText;
+    if (nError != 0) {
+        ::close(fdMaster);
+        return "spawn failed";
+    }
+    // Read while it runs (a full pty would stop it), then what is left.
+    const auto tEnd = std::chrono::steady_clock::now() + kEventWait;
+    int nStatus = 0;
+    bool bEnded = false;
+    for (;;) {
+        pollfd pfd{fdMaster, POLLIN, 0};
+        char buf[4096];
+        if (::poll(&pfd, 1, 50) > 0) {
+            const ssize_t n = ::read(fdMaster, buf, sizeof buf);
+            if (n > 0) {
+                strText.append(buf, static_cast<size_t>(n));
+                continue;
+            }
+            if (bEnded || (n < 0 && errno != EINTR && errno != EAGAIN))
+                break;
+        } else if (bEnded) {
+            break;
+        }
+        if (!bEnded && ::waitpid(pid, &nStatus, WNOHANG) == pid)
+            bEnded = true;
+        if (!bEnded && std::chrono::steady_clock::now() > tEnd) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &nStatus, 0);
+            bEnded = true;
+        }
+    }
+    if (!bEnded)
+        ::waitpid(pid, &nStatus, 0);
+    ::close(fdMaster);
+    *pnExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+    return strText;
+}
+
+// On a terminal the progress is one line redrawn in place with percentage,
+// bytes, rate and time left; into a pipe or a file nothing of it, unless
+// plain "progress N%" lines are asked for.
+TEST_F(VelmoraTransferUsbTest, ProgressShowsAsALineOnATerminalOnly)
+{
+    StartSim();
+    const fs::path source = WorkDir() / "source.dat";
+    WriteBytes(source, PatternBytes(1048576, 3));
+    WriteBytes(StbDir() / "db.dat", PatternBytes(1048576, 4));
+    const std::string strDone = "DB download is completed! Please restart the STB!";
+
+    for (const char* pszMode : {"download", "upload"}) {
+        SCOPED_TRACE(pszMode);
+        const bool bDown = std::string(pszMode) == "download";
+        const fs::path folder = WorkDir() / "up";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const std::string strPath = bDown ? source.string() : folder.string();
+        int nExit = -1;
+        std::vector<std::string> args{pszMode, "--usb", strPath};
+        if (bDown)
+            args.insert(args.begin() + 1, "--force");  // a pattern, not a database
+        const std::string strTerminal = RunOnTerminal(args, Root().string(), &nExit);
+        EXPECT_EQ(nExit, 0) << strTerminal;
+        // The terminal turns \n into \r\n.
+        EXPECT_NE(strTerminal.find("\r100%  1.0 MiB / 1.0 MiB  "), std::string::npos)
+                << strTerminal;
+        EXPECT_NE(strTerminal.find(" left"), std::string::npos) << strTerminal;
+        EXPECT_NE(strTerminal.find("/s  "), std::string::npos) << strTerminal;
+        EXPECT_EQ(strTerminal.find("progress "), std::string::npos) << strTerminal;
+        // The final message starts a line of its own.
+        EXPECT_NE(strTerminal.find(" in all\r\n"), std::string::npos) << strTerminal;
+        if (bDown)
+            EXPECT_EQ(ReadBytes(StbDir() / "edit_db.dat"), PatternBytes(1048576, 3));
+        else
+            EXPECT_EQ(ReadBytes(folder / "db.dat"), PatternBytes(1048576, 4));
+    }
+
+    const UsbProcessResult quiet = Transfer({"download", "--force", "--usb", source.string()});
+    EXPECT_EQ(quiet.nExitCode, 0);
+    EXPECT_EQ(quiet.strStderr, strDone + "\n");
+
+    const UsbProcessResult plain =
+            Transfer({"download", "--force", "--usb", "--progress=plain", source.string()});
+    EXPECT_EQ(plain.nExitCode, 0);
+    EXPECT_NE(plain.strStderr.find("progress 100%\n" + strDone), std::string::npos)
+            << plain.strStderr;
+    EXPECT_EQ(plain.strStderr.find('\r'), std::string::npos);
+
+    int nExit = -1;
+    const std::string strNone =
+            RunOnTerminal({"download", "--force", "--usb", "--progress=none", source.string()},
+                          Root().string(), &nExit);
+    EXPECT_EQ(nExit, 0);
+    EXPECT_EQ(strNone, strDone + "\r\n");
+}
+
 // The simulator as a program: serves until SIGTERM, logs every request in a
 // form a script can read, and leaves nothing behind.
 TEST_F(VelmoraTransferUsbTest, SimulatorProgramServesLogsAndCleansUp)
@@ -268,7 +406,7 @@ TEST_F(VelmoraTransferUsbTest, InstalledProgramLoadsQuillon)
         UsbProcessResult trace = UsbRun({strProgram}, {{"LD_TRACE_LOADED_OBJECTS", "1"}},
                                         Base().string(), std::chrono::seconds(30));
         EXPECT_EQ(trace.nExitCode, 0) << strProgram << trace.strStderr;
-        const std::string strArrow = "libquillon.so => ";
+        const std::string strArrow = "libquillon.so.1 => ";
         const std::size_t nAt = trace.strStdout.find(strArrow);
         ASSERT_NE(nAt, std::string::npos) << strProgram << "\n" << trace.strStdout;
         const std::size_t nFrom = nAt + strArrow.size();

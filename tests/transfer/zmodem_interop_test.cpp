@@ -50,7 +50,7 @@ bool Contains(const std::string& strHaystack, const std::string& strNeedle)
     return strHaystack.find(strNeedle) != std::string::npos;
 }
 
-// Percentage of a "progress N%" line, or -1.
+// Percentage of a "progress N%" line (--progress=plain), or -1.
 int ProgressOf(const std::string& strLine)
 {
     int n = -1;
@@ -153,8 +153,8 @@ TEST_F(ZmodemInteropTest, CancelledDownloadEndsAndLeavesTheShellUsable)
     Bytes content = zmtest::RandomBytes(1048576, 17);
     WriteFile(PcDir() / "channels.dat", content);
 
-    CTransferProcess transfer({"download", "--force", "--serial", relay.NearPath(),
-                               (PcDir() / "channels.dat").string()});
+    CTransferProcess transfer({"download", "--force", "--progress=plain", "--serial",
+                               relay.NearPath(), (PcDir() / "channels.dat").string()});
     InterruptMidTransfer(transfer);
     EXPECT_EQ(transfer.ExitCode(), 1);
     EXPECT_TRUE(Contains(transfer.Err(), "DB serial download is Failed!\n")) << transfer.Err();
@@ -175,7 +175,8 @@ TEST_F(ZmodemInteropTest, CancelledUploadEndsAndLeavesTheShellUsable)
     ASSERT_TRUE(relay.Ready());
     WriteFile(StbDir() / "db.dat", zmtest::RandomBytes(1048576, 19));
 
-    CTransferProcess transfer({"upload", "--serial", relay.NearPath(), PcDir().string()});
+    CTransferProcess transfer(
+            {"upload", "--progress=plain", "--serial", relay.NearPath(), PcDir().string()});
     InterruptMidTransfer(transfer);
     EXPECT_EQ(transfer.ExitCode(), 1);
     EXPECT_TRUE(Contains(transfer.Err(), "DB serial upload is Failed!\n")) << transfer.Err();

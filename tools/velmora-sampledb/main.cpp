@@ -4,6 +4,7 @@
 //                    [--satellites N] [--tps-per-satellite N] [--groups N]
 //                    [--seed S] OUT.dat
 //   velmora-sampledb --summary FILE.dat
+//   velmora-sampledb --help | --version
 
 #include "sample_db.h"
 
@@ -16,17 +17,32 @@
 
 namespace {
 
-int Usage()
+constexpr const char* kProgram = "velmora-sampledb";
+
+// Asked for: the text on standard output, success. A mistake: standard error.
+int Usage(bool bAsked = false)
 {
-    std::fprintf(stderr,
-                 "usage: velmora-sampledb --target Corvid200|Veyra300|Veyra400 [--channels N]\n"
-                 "                        [--satellites N] [--tps-per-satellite N] [--groups N]\n"
-                 "                        [--seed S] OUT.dat\n"
-                 "       velmora-sampledb --summary FILE.dat\n"
-                 "\n"
-                 "Writes a database the receiver of that target accepts (defaults: 200 channels,\n"
-                 "8 satellites, 6 transponders each, 4 favourite groups, seed 1). The same\n"
-                 "options and seed always give the same file.\n");
+    std::fputs("usage: velmora-sampledb --target Corvid200|Veyra300|Veyra400 [--channels N]\n"
+               "                        [--satellites N] [--tps-per-satellite N] [--groups N]\n"
+               "                        [--seed S] OUT.dat\n"
+               "       velmora-sampledb --summary FILE.dat\n"
+               "       velmora-sampledb --help | --version\n"
+               "\n"
+               "Writes a database the receiver of that target accepts (defaults: 200 channels,\n"
+               "8 satellites, 6 transponders each, 4 favourite groups, seed 1). The same\n"
+               "options and seed always give the same file. --summary lists what a database\n"
+               "holds, table by table.\n"
+               "Exit status: 0 done, 1 the file could not be written or read, 2 a mistake on\n"
+               "the command line.\n",
+               bAsked ? stdout : stderr);
+    return bAsked ? 0 : 2;
+}
+
+// A mistake on the command line, named, with the way to the help text.
+int UsageError(const std::string& strWhat)
+{
+    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram,
+                 strWhat.c_str(), kProgram);
     return 2;
 }
 
@@ -66,19 +82,24 @@ int main(int argc, char** argv)
         const char* pszArg = argv[i];
         const char* pszValue = i + 1 < argc ? argv[i + 1] : nullptr;
         auto intOption = [&](const char* pszName, int* pn) {
-            if (pszValue == nullptr || !ParseInt(pszValue, pn)) {
-                std::fprintf(stderr, "velmora-sampledb: %s needs a number\n", pszName);
+            if (pszValue == nullptr) {
+                UsageError(std::string(pszName) + " needs a number");
+                return false;
+            }
+            if (!ParseInt(pszValue, pn)) {
+                UsageError(std::string(pszName) + ": '" + pszValue + "' is not a number");
                 return false;
             }
             ++i;
             return true;
         };
         if (std::strcmp(pszArg, "--target") == 0) {
-            if (pszValue == nullptr || !SampleTargetFromName(pszValue, &options.target)) {
-                std::fprintf(
-                        stderr,
-                        "velmora-sampledb: --target must be Corvid200, Veyra300 or Veyra400\n");
-                return 2;
+            if (pszValue == nullptr) {
+                return UsageError("--target needs Corvid200, Veyra300 or Veyra400");
+            }
+            if (!SampleTargetFromName(pszValue, &options.target)) {
+                return UsageError(std::string("--target: '") + pszValue +
+                                  "' is not Corvid200, Veyra300 or Veyra400");
             }
             bTarget = true;
             ++i;
@@ -100,33 +121,34 @@ int main(int argc, char** argv)
             }
         } else if (std::strcmp(pszArg, "--seed") == 0) {
             if (pszValue == nullptr || !ParseSeed(pszValue, &options.seed)) {
-                std::fprintf(stderr, "velmora-sampledb: --seed needs a non-negative number\n");
-                return 2;
+                return UsageError(std::string("--seed: '") + (pszValue ? pszValue : "") +
+                                  "' is not a non-negative number");
             }
             ++i;
         } else if (std::strcmp(pszArg, "--summary") == 0) {
             if (pszValue == nullptr) {
-                return Usage();
+                return UsageError("--summary needs a FILE.dat");
             }
             strSummary = pszValue;
             ++i;
         } else if (std::strcmp(pszArg, "--help") == 0 || std::strcmp(pszArg, "-h") == 0) {
-            Usage();
+            return Usage(true);
+        } else if (std::strcmp(pszArg, "--version") == 0) {
+            std::printf("%s %s\n", kProgram, VELMORA_VERSION);
             return 0;
         } else if (pszArg[0] == '-' && pszArg[1] != '\0') {
-            std::fprintf(stderr, "velmora-sampledb: unknown option %s\n", pszArg);
-            return Usage();
+            return UsageError(std::string("unknown option ") + pszArg);
         } else if (strOut.empty()) {
             strOut = pszArg;
         } else {
-            return Usage();
+            return UsageError(std::string("one OUT.dat only: '") + pszArg + "' is one too many");
         }
     }
 
     std::string strError;
     if (!strSummary.empty()) {
         if (bTarget || !strOut.empty()) {
-            return Usage();
+            return UsageError("--summary takes no --target and no OUT.dat");
         }
         std::string strText;
         if (!SummarizeSampleDb(strSummary, &strText, &strError)) {
@@ -136,8 +158,14 @@ int main(int argc, char** argv)
         std::fputs(strText.c_str(), stdout);
         return 0;
     }
-    if (!bTarget || strOut.empty()) {
+    if (argc < 2) {
         return Usage();
+    }
+    if (!bTarget) {
+        return UsageError("--target is needed");
+    }
+    if (strOut.empty()) {
+        return UsageError("OUT.dat is missing");
     }
     if (!WriteSampleDb(strOut, options, &strError)) {
         std::fprintf(stderr, "velmora-sampledb: %s\n", strError.c_str());

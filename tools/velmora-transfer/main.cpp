@@ -13,16 +13,20 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <getopt.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
+constexpr const char* kProgram = "velmora-transfer";
+
 constexpr const char* kUsageText =
         "usage: velmora-transfer download (--serial PORT | --usb) [--target MODEL] [--force]\n"
-        "                                 [--stats] FILE\n"
-        "       velmora-transfer upload   (--serial PORT | --usb) [--stats] DIR\n"
-        "       velmora-transfer --help\n"
+        "                                 [--stats] [--progress=WHEN] FILE\n"
+        "       velmora-transfer upload   (--serial PORT | --usb) [--stats] [--progress=WHEN] DIR\n"
+        "       velmora-transfer --help | --version\n"
         "\n"
         "download  sends FILE to the receiver as its edit_db.dat\n"
         "upload    fetches the receiver's db.dat into DIR (db.dat, db1.dat, ...)\n"
@@ -31,14 +35,26 @@ constexpr const char* kUsageText =
         "MODEL     Corvid200, Veyra300 or Veyra400: FILE must be a database of that\n"
         "          receiver (without --target, of any of them)\n"
         "--force   sends FILE even when it is not such a database\n"
+        "--stats   prints byte counts, time and throughput when done\n"
+        "WHEN      auto (default): a progress line on a terminal, nothing otherwise;\n"
+        "          plain: one \"progress N%\" line per step; none\n"
         "\n"
-        "Ctrl-C cancels the transfer; a second Ctrl-C ends the program at once.\n";
+        "Ctrl-C cancels the transfer; a second Ctrl-C ends the program at once.\n"
+        "Exit status: 0 done, 1 the transfer failed, 2 a mistake on the command line.\n";
 
 // Asked for: the text on standard output, success. A mistake: standard error.
 int Usage(bool bAsked = false)
 {
     std::fputs(kUsageText, bAsked ? stdout : stderr);
     return bAsked ? 0 : 2;
+}
+
+// A mistake on the command line, named, with the way to the help text.
+int UsageError(const std::string& strWhat)
+{
+    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram,
+                 strWhat.c_str(), kProgram);
+    return 2;
 }
 
 void PrintStats(const TransferStats& stats)
@@ -60,47 +76,102 @@ void PrintStats(const TransferStats& stats)
 
 int main(int argc, char** argv)
 {
+    enum Option { kSerial = 1, kUsb, kStats, kForce, kTarget, kProgress, kHelp, kVersion };
+    static const option kOptions[] = {
+            {"serial", required_argument, nullptr, kSerial},
+            {"usb", no_argument, nullptr, kUsb},
+            {"stats", no_argument, nullptr, kStats},
+            {"force", no_argument, nullptr, kForce},
+            {"target", required_argument, nullptr, kTarget},
+            {"progress", required_argument, nullptr, kProgress},
+            {"help", no_argument, nullptr, kHelp},
+            {"version", no_argument, nullptr, kVersion},
+            {nullptr, 0, nullptr, 0},
+    };
     if (argc < 2)
-        return Usage();
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
-            return Usage(true);
-    }
-    std::string strMode = argv[1];
-    if (strMode != "download" && strMode != "upload")
         return Usage();
 
     std::string strPort;
-    std::string strPath;
     bool bUsb = false;
     bool bStats = false;
     bool bForce = false;
     const char* pszExpected = nullptr;
-    for (int i = 2; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--serial") == 0 && i + 1 < argc)
-            strPort = argv[++i];
-        else if (std::strcmp(argv[i], "--usb") == 0)
+    std::string strModel;
+    // A terminal gets the redrawn line; a pipe or a file gets nothing unless
+    // asked for plain lines.
+    ProgressStyle progress = ::isatty(STDERR_FILENO) ? ProgressStyle::Line : ProgressStyle::None;
+    opterr = 0;
+    int nOption;
+    while ((nOption = getopt_long(argc, argv, ":h", kOptions, nullptr)) != -1) {
+        switch (nOption) {
+        case kSerial:
+            strPort = optarg;
+            if (strPort.empty())
+                return UsageError("--serial needs a PORT");
+            break;
+        case kUsb:
             bUsb = true;
-        else if (std::strcmp(argv[i], "--stats") == 0)
+            break;
+        case kStats:
             bStats = true;
-        else if (std::strcmp(argv[i], "--force") == 0 && strMode == "download")
+            break;
+        case kForce:
             bForce = true;
-        else if (std::strcmp(argv[i], "--target") == 0 && strMode == "download" && i + 1 < argc) {
-            const std::string strModel = argv[++i];
+            break;
+        case kTarget:
+            strModel = optarg;
+            pszExpected = nullptr;
             for (const TargetInfo& info : kTargets)
                 if (info.nTarget != kTargetNone && strModel == info.pszName)
                     pszExpected = info.pszRevision;
             if (pszExpected == nullptr)
-                return Usage();
-        } else if (argv[i][0] == '-' && argv[i][1] != '\0')
-            return Usage();
-        else if (strPath.empty())
-            strPath = argv[i];
-        else
-            return Usage();
+                return UsageError("--target: '" + strModel +
+                                  "' is not Corvid200, Veyra300 or Veyra400");
+            break;
+        case kProgress:
+            if (std::strcmp(optarg, "plain") == 0)
+                progress = ProgressStyle::Plain;
+            else if (std::strcmp(optarg, "none") == 0)
+                progress = ProgressStyle::None;
+            else if (std::strcmp(optarg, "auto") != 0)
+                return UsageError(std::string("--progress: '") + optarg +
+                                  "' is not auto, plain or none");
+            break;
+        case 'h':
+        case kHelp:
+            return Usage(true);
+        case kVersion:
+            std::printf("%s %s\n", kProgram, VELMORA_VERSION);
+            return 0;
+        case ':':
+            return UsageError(std::string(argv[optind - 1]) + " needs a value");
+        default:
+            // optopt: a short option's letter, a long option's value when it
+            // was given a value it does not take, or 0.
+            if (optopt > ' ')
+                return UsageError(std::string("unknown option -") + static_cast<char>(optopt));
+            if (optopt != 0)
+                return UsageError(std::string(argv[optind - 1]) + ": the option takes no value");
+            return UsageError(std::string("unknown option ") + argv[optind - 1]);
+        }
     }
-    if (strPath.empty() || bUsb == !strPort.empty())
-        return Usage();
+    // The operands, in order: the command, then FILE or DIR.
+    if (optind >= argc)
+        return UsageError("a command is needed: download or upload");
+    const std::string strMode = argv[optind++];
+    if (strMode != "download" && strMode != "upload")
+        return UsageError("unknown command '" + strMode + "' (download or upload)");
+    if (optind >= argc)
+        return UsageError(strMode == "download" ? "the FILE to send is missing"
+                                                : "the DIR to fetch into is missing");
+    const std::string strPath = argv[optind++];
+    if (optind < argc)
+        return UsageError(std::string("one ") + (strMode == "download" ? "FILE" : "DIR") +
+                          " only: '" + argv[optind] + "' is one too many");
+    if (bUsb == !strPort.empty())
+        return UsageError("choose one of --serial PORT and --usb");
+    if (strMode == "upload" && (bForce || !strModel.empty()))
+        return UsageError(std::string(bForce ? "--force" : "--target") + " is for download only");
 
     ConsoleOwner::InstallInterruptHandler();
     // A file size limit makes a write fail (and the failure is reported)
@@ -121,7 +192,7 @@ int main(int argc, char** argv)
                          strWhy.c_str());
             return 1;
         }
-        ConsoleOwner owner(static_cast<uint32_t>(st.st_size));
+        ConsoleOwner owner(static_cast<uint32_t>(st.st_size), progress);
         bOk = bUsb ? UsbDownload(strPath, owner, stats)
                    : SerialDownload(strPort, strPath, owner, stats);
     } else {
@@ -135,7 +206,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "Can't open file.\n");
             return 1;
         }
-        ConsoleOwner owner;
+        ConsoleOwner owner(0, progress);
         std::string strWritten;
         bOk = bUsb ? UsbUpload(strTarget, owner, stats, strWritten)
                    : SerialUpload(strPort, strTarget, owner, stats, strWritten);

@@ -57,6 +57,7 @@ bool UsbUpload(const std::string& strTargetPath, ConsoleOwner& owner, TransferSt
     UsbUploadJob job;
     if (!UsbPrepareUpload(owner, strTargetPath, job))
         return false;
+    owner.SetProgressTotal(job.nSize);
 
     TrafficMeter meter;
     bool bTransferred = false;

@@ -15,14 +15,11 @@
 #include "framework/wait_cursor.h"
 #include "res/resource_ids.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QResizeEvent>
-#include <QTimerEvent>
 
 #include <algorithm>
 #include <unordered_map>
@@ -88,6 +85,7 @@ CNITView::CNITView(framework::Document* pDocument, QWidget* pParent)
     }
     // The satellite list's drag is this view's own, not the list's.
     m_pSatList->setAutoScroll(false);
+    m_drag.WatchSource(m_pSatList->viewport());
     connect(m_pSatList, &QAbstractItemView::clicked, this, [this] { ShowTransponders(); });
 
     MapCommand(ID_EDIT_ADD, [this] { OnAdd(); });
@@ -97,12 +95,7 @@ CNITView::CNITView(framework::Document* pDocument, QWidget* pParent)
                [this] { GetDocument()->CloseFromScreen([this] { OnInitialUpdate(); }); });
 }
 
-CNITView::~CNITView()
-{
-    if (m_bDragging)
-        releaseMouse();
-    delete m_pDragImage;
-}
+CNITView::~CNITView() = default;
 
 // ----------------------------------------------------------------- updates
 
@@ -176,11 +169,6 @@ bool CNITView::eventFilter(QObject* pWatched, QEvent* pEvent)
             HandleListKey(kTpList, Qt::Key_Space);
             return true;
         }
-    } else if (pWatched == m_pSatList->viewport() &&
-               (type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
-                type == QEvent::MouseButtonRelease)) {
-        if (HandleSatListMouse(pEvent))
-            return true;
     }
     return framework::View::eventFilter(pWatched, pEvent);
 }
@@ -188,7 +176,7 @@ bool CNITView::eventFilter(QObject* pWatched, QEvent* pEvent)
 bool CNITView::HandleListKey(int nList, int nKey)
 {
     // The rows stay as they are while satellites are being dragged.
-    if (m_bDragging && (nKey == Qt::Key_Delete || nKey == Qt::Key_Space))
+    if (m_drag.IsDragging() && (nKey == Qt::Key_Delete || nKey == Qt::Key_Space))
         return true;
     if (nKey == Qt::Key_Delete) {
         DeleteSelectedRecords(nList);
@@ -208,57 +196,6 @@ bool CNITView::HandleListKey(int nList, int nKey)
     else
         EditTpRow(nRow);
     return true;
-}
-
-bool CNITView::HandleSatListMouse(QEvent* pEvent)
-{
-    auto* pMouse = static_cast<QMouseEvent*>(pEvent);
-    const QPoint pt = pMouse->position().toPoint();
-    switch (pEvent->type()) {
-    case QEvent::MouseButtonPress: {
-        m_nPressRow = -1;
-        m_bPressKeptSelection = false;
-        if (pMouse->button() != Qt::LeftButton)
-            return false;
-        m_nPressRow = RowAtY(*m_pSatList, pt.y());
-        m_ptPress = pt;
-        // A press on one of several selected rows keeps them all selected,
-        // so that they can be dragged together; without a drag the release
-        // selects that row alone.
-        if (m_nPressRow >= 0 && pMouse->modifiers() == Qt::NoModifier &&
-            m_pSatList->IsRowSelected(m_nPressRow) && m_pSatList->GetSelectedCount() > 1) {
-            m_bPressKeptSelection = true;
-            m_pSatList->setFocus(Qt::MouseFocusReason);
-            return true;
-        }
-        return false;
-    }
-    case QEvent::MouseMove:
-        if (m_nPressRow < 0 || !(pMouse->buttons() & Qt::LeftButton))
-            return false;
-        // A press on a row drags; the list never sweeps a selection.
-        if ((pt - m_ptPress).manhattanLength() >= QApplication::startDragDistance()) {
-            const int nRow = m_nPressRow;
-            m_nPressRow = -1;
-            m_bPressKeptSelection = false;
-            BeginDrag(nRow, pMouse->globalPosition().toPoint());
-        }
-        return true;
-    case QEvent::MouseButtonRelease:
-        if (pMouse->button() != Qt::LeftButton)
-            return false;
-        if (m_bPressKeptSelection && m_nPressRow >= 0) {
-            SelectOnly(m_nPressRow);
-            ShowTransponders();
-            m_nPressRow = -1;
-            m_bPressKeptSelection = false;
-            return true;
-        }
-        m_nPressRow = -1;
-        return false;
-    default:
-        return false;
-    }
 }
 
 void CNITView::SelectOnly(int nRow)
@@ -451,150 +388,61 @@ void CNITView::DeleteSelectedRecords(int nList)
 
 // ------------------------------------------------------------ satellite drag
 
-CRecordListCtrl* CNITView::ListOf(QWidget* w) const
+framework::DragPress CNITView::OnSourcePress(const QPoint& pt, Qt::KeyboardModifiers modifiers)
 {
-    for (CRecordListCtrl* pList : {m_pSatList, m_pTpList}) {
-        if (w && (w == pList || w == pList->viewport()))
-            return pList;
-    }
-    return nullptr;
+    const int nRow = RowAtY(*m_pSatList, pt.y());
+    if (nRow < 0)
+        return framework::DragPress::kNone;
+    // A press on one of several selected rows keeps them all selected, so
+    // that they can be dragged together; without a drag the release
+    // selects that row alone.
+    if (modifiers != Qt::NoModifier || !m_pSatList->IsRowSelected(nRow) ||
+        m_pSatList->GetSelectedCount() < 2)
+        return framework::DragPress::kArm;
+    m_pSatList->setFocus(Qt::MouseFocusReason);
+    return framework::DragPress::kArmAndTake;
 }
 
-QWidget* CNITView::WindowAt(const QPoint& ptGlobal) const
+bool CNITView::OnSourceClick(const QPoint& ptPress)
 {
-    QWidget* w = QApplication::widgetAt(ptGlobal);
-    if (w && m_pDragImage && w->window() == m_pDragImage) {
-        // The image under the pointer is not a place to drop on.
-        m_pDragImage->hide();
-        w = QApplication::widgetAt(ptGlobal);
-        m_pDragImage->show();
-    }
-    return w;
+    SelectOnly(RowAtY(*m_pSatList, ptPress.y()));
+    ShowTransponders();
+    return true;
 }
 
-void CNITView::BeginDrag(int nRow, const QPoint& ptGlobal)
+void CNITView::OnSourceDragStart(const QPoint& ptPress, const QPoint& ptGlobal)
 {
-    m_nDragIndex = nRow;
-    // The image of the dragged row alone.
-    delete m_pDragImage;
-    m_pDragImage = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint |
-                                               Qt::WindowTransparentForInput |
-                                               Qt::WindowDoesNotAcceptFocus);
-    m_pDragImage->setObjectName(QStringLiteral("SatelliteDragImage"));
-    m_pDragImage->setAttribute(Qt::WA_ShowWithoutActivating);
-    const QRect rcRow = m_pSatList->GetRowRect(nRow) & m_pSatList->viewport()->rect();
-    m_pDragImage->setPixmap(m_pSatList->viewport()->grab(rcRow));
-    m_pDragImage->resize(rcRow.size());
-    m_pDragImage->move(ptGlobal - list_drag::kHotSpot);
-    m_pDragImage->show();
-
-    m_bDragging = true;
+    m_nDragIndex = RowAtY(*m_pSatList, ptPress.y());
     m_nDropIndex = -1;
-    m_pDropWnd = m_pSatList;
-    grabMouse();
+    // The image of the dragged row alone.
+    const QRect rcRow = m_pSatList->GetRowRect(m_nDragIndex) & m_pSatList->viewport()->rect();
+    m_drag.Begin(m_pSatList, m_pSatList->viewport()->grab(rcRow), framework::DragHelper::kHotSpot,
+                 ptGlobal);
 }
 
-void CNITView::mouseMoveEvent(QMouseEvent* pEvent)
+void CNITView::OnDragOver(const framework::DragTarget& target)
 {
-    if (m_bDragging) {
-        DragMove(pEvent->globalPosition().toPoint());
-        return;
-    }
-    framework::View::mouseMoveEvent(pEvent);
+    CRecordListCtrl* pList = nullptr;
+    if (target.pWindow == m_pSatList || target.pWindow == m_pTpList)
+        pList = static_cast<CRecordListCtrl*>(target.pWindow.data());
+    m_ptDrop = target.pt;
+    m_nDropIndex = pList ? RowAtY(*pList, m_ptDrop.y()) : -1;
+    // Resting on the first or last visible row scrolls the satellite list.
+    list_drag::AutoScroll(m_drag, *m_pSatList, pList == m_pSatList ? m_nDropIndex : -1);
 }
 
-void CNITView::mouseReleaseEvent(QMouseEvent* pEvent)
+void CNITView::OnDragScroll(int nTimerId)
 {
-    if (m_bDragging && pEvent->button() == Qt::LeftButton) {
-        EndDrag(pEvent->globalPosition().toPoint());
-        return;
-    }
-    framework::View::mouseReleaseEvent(pEvent);
+    // At either end of the list the scrolling stops by itself.
+    if (!list_drag::ScrollOneRow(*m_pSatList, nTimerId))
+        m_drag.SetScrollTimer(nTimerId, false);
 }
 
-void CNITView::DragMove(const QPoint& ptGlobal)
+void CNITView::OnDrop(const framework::DragTarget& target)
 {
-    m_pDragImage->move(ptGlobal - list_drag::kHotSpot);
-    QWidget* w = WindowAt(ptGlobal);
-    CRecordListCtrl* pList = ListOf(w);
-    QWidget* pTarget = pList ? pList : w;
-    if (pTarget != m_pDropWnd)
-        m_nDropIndex = -1;
-    m_pDropWnd = pTarget;
-    if (!pList) {
-        StopScrolling();
-        return;
-    }
-    m_ptDrop = pList->viewport()->mapFromGlobal(ptGlobal);
-    m_nDropIndex = RowAtY(*pList, m_ptDrop.y());
-    if (pList != m_pSatList) {
-        StopScrolling();
-        return;
-    }
-    // Resting on the first or last visible row scrolls the list.
-    const int nFirst = m_pSatList->GetTopIndex();
-    const int nLast = nFirst + m_pSatList->GetCountPerPage() - 1;
-    if (m_nDropIndex == nFirst && nFirst != 0) {
-        if (!m_scrollUp.isActive())
-            m_scrollUp.start(kScrollPeriodMs, this);
-    } else {
-        m_scrollUp.stop();
-    }
-    if (m_nDropIndex == nLast && nLast < m_pSatList->GetItemCount() - 1) {
-        if (!m_scrollDown.isActive())
-            m_scrollDown.start(kScrollPeriodMs, this);
-    } else {
-        m_scrollDown.stop();
-    }
-}
-
-void CNITView::timerEvent(QTimerEvent* pEvent)
-{
-    const bool bUp = pEvent->timerId() == m_scrollUp.timerId();
-    const bool bDown = pEvent->timerId() == m_scrollDown.timerId();
-    if (!bUp && !bDown) {
-        framework::View::timerEvent(pEvent);
-        return;
-    }
-    if (!m_bDragging) {
-        StopScrolling();
-        return;
-    }
-    const int nFirst = m_pSatList->GetTopIndex();
-    const int nPerPage = m_pSatList->GetCountPerPage();
-    if (bUp) {
-        if (nFirst > 0)
-            m_pSatList->EnsureRowVisible(nFirst - 1);
-        else
-            m_scrollUp.stop();
-    } else {
-        if (nFirst + nPerPage < m_pSatList->GetItemCount())
-            m_pSatList->EnsureRowVisible(nFirst + nPerPage);
-        else
-            m_scrollDown.stop();
-    }
-}
-
-void CNITView::StopScrolling()
-{
-    m_scrollUp.stop();
-    m_scrollDown.stop();
-}
-
-void CNITView::EndDrag(const QPoint& ptGlobal)
-{
-    releaseMouse();
-    m_bDragging = false;
-    StopScrolling();
-    if (m_pDragImage)
-        m_pDragImage->hide();
     // Only a release over the satellite list moves satellites.
-    if (ListOf(WindowAt(ptGlobal)) != m_pSatList)
-        return;
-    m_pDropWnd = m_pSatList;
-    m_ptDrop = m_pSatList->viewport()->mapFromGlobal(ptGlobal);
-    m_nDropIndex = RowAtY(*m_pSatList, m_ptDrop.y());
-    DropSatellites();
+    if (target.pWindow == m_pSatList)
+        DropSatellites();
 }
 
 void CNITView::DropSatellites()

@@ -17,22 +17,20 @@
 // satellite that is a plain exchange of two; nobody else moves. The whole
 // drop is one transaction; the list always shows the file's SAT_seq order.
 
+#include "framework/drag_helper.h"
 #include "framework/view.h"
 
 #include "db/channel_db.h"
 
-#include <QBasicTimer>
 #include <QPoint>
-#include <QPointer>
 
 #include <vector>
 
 class CRecordListCtrl;
-class QLabel;
 struct SatRecord;
 struct TpRecord;
 
-class CNITView : public framework::View {
+class CNITView : public framework::View, private framework::DragClient {
     Q_OBJECT
 public:
     // Values of m_nContextList and arguments of DeleteSelectedRecords.
@@ -44,7 +42,6 @@ public:
     static constexpr int kSatListWidth = 216;
     // A drop below the starting row looks this far below the pointer.
     static constexpr int kDropOffset = 10;
-    static constexpr int kScrollPeriodMs = 33;
 
     explicit CNITView(framework::Document* pDocument, QWidget* pParent = nullptr);
     ~CNITView() override;
@@ -67,16 +64,19 @@ public:
     CRecordListCtrl* SatList() const { return m_pSatList; }
     CRecordListCtrl* TpList() const { return m_pTpList; }
     int ContextList() const { return m_nContextList; }
-    bool IsDragging() const { return m_bDragging; }
-    bool IsScrollingUp() const { return m_scrollUp.isActive(); }
-    bool IsScrollingDown() const { return m_scrollDown.isActive(); }
+    bool IsDragging() const { return m_drag.IsDragging(); }
+    bool IsScrollingUp() const
+    {
+        return m_drag.IsScrollTimerActive(framework::DragHelper::kScrollUpTimer);
+    }
+    bool IsScrollingDown() const
+    {
+        return m_drag.IsScrollTimerActive(framework::DragHelper::kScrollDownTimer);
+    }
 
 protected:
     void resizeEvent(QResizeEvent* pEvent) override;
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
-    void mouseMoveEvent(QMouseEvent* pEvent) override;
-    void mouseReleaseEvent(QMouseEvent* pEvent) override;
-    void timerEvent(QTimerEvent* pEvent) override;
 
 private:
     void Layout();
@@ -84,17 +84,15 @@ private:
     void ClearTransponders();
     void OnContextMenu(const QPoint& ptGlobal);
     bool HandleListKey(int nList, int nKey);
-    bool HandleSatListMouse(QEvent* pEvent);
     void SelectOnly(int nRow);
 
     // The satellite drag.
-    void BeginDrag(int nRow, const QPoint& ptGlobal);
-    void DragMove(const QPoint& ptGlobal);
-    void EndDrag(const QPoint& ptGlobal);
-    void StopScrolling();
-    // The list whose viewport (or the list itself) is w; null for any other.
-    CRecordListCtrl* ListOf(QWidget* w) const;
-    QWidget* WindowAt(const QPoint& ptGlobal) const;
+    framework::DragPress OnSourcePress(const QPoint& pt, Qt::KeyboardModifiers modifiers) override;
+    bool OnSourceClick(const QPoint& ptPress) override;
+    void OnSourceDragStart(const QPoint& ptPress, const QPoint& ptGlobal) override;
+    void OnDragOver(const framework::DragTarget& target) override;
+    void OnDragScroll(int nTimerId) override;
+    void OnDrop(const framework::DragTarget& target) override;
     bool WriteSatelliteOrder(const std::vector<int>& order);
     void ReloadSatellites();
 
@@ -105,18 +103,9 @@ private:
     int m_nContextList = kNoList;
     int m_nTpSatId = 0;  // the satellite whose transponders are shown; 0 none
 
-    // Press in the satellite list that may become a drag.
-    int m_nPressRow = -1;
-    QPoint m_ptPress;
-    bool m_bPressKeptSelection = false;
-
     // Drag state.
-    bool m_bDragging = false;
-    QLabel* m_pDragImage = nullptr;  // frameless window following the pointer
+    framework::DragHelper m_drag{this, this};
     int m_nDragIndex = -1;
     int m_nDropIndex = -1;
-    QPointer<QWidget> m_pDropWnd;
-    QPoint m_ptDrop;           // in the viewport coordinates of m_pDropWnd's list
-    QBasicTimer m_scrollUp;    // timer 1
-    QBasicTimer m_scrollDown;  // timer 3
+    QPoint m_ptDrop;  // in the satellite list's viewport coordinates
 };

@@ -17,10 +17,8 @@
 #include "framework/wait_cursor.h"
 #include "res/resource_ids.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QTreeWidget>
@@ -54,17 +52,10 @@ CVelmoraView::CVelmoraView(framework::Document* pDocument, QWidget* pParent)
     MapCommand(ID_EDIT_DELETE, [this] { OnDelete(); });
     MapCommand(ID_RENUMBER, [this] { OnRenumber(); });
 
-    m_timerUp.setInterval(kScrollPeriodMs);
-    m_timerDown.setInterval(kScrollPeriodMs);
-    connect(&m_timerUp, &QTimer::timeout, this, [this] { OnTimer(kTimerScrollUp); });
-    connect(&m_timerDown, &QTimer::timeout, this, [this] { OnTimer(kTimerScrollDown); });
+    WatchRows(m_drag, m_pList);
 }
 
-CVelmoraView::~CVelmoraView()
-{
-    if (m_bDragging)
-        releaseMouse();
-}
+CVelmoraView::~CVelmoraView() = default;
 
 // ----------------------------------------------------------------- updates
 
@@ -112,8 +103,6 @@ bool CVelmoraView::eventFilter(QObject* pWatched, QEvent* pEvent)
             OnDelete();
             return true;
         }
-    } else if (pWatched == m_pList->viewport() && OnListMouse(pEvent)) {
-        return true;
     } else if (pWatched == m_pList->viewport() && pEvent->type() == QEvent::MouseButtonDblClick) {
         // A double click anywhere in the list, also below the last row.
         if (static_cast<QMouseEvent*>(pEvent)->button() == Qt::LeftButton) {
@@ -301,38 +290,6 @@ void CVelmoraView::SetSortArrow(int nColumn, bool bAscending)
 
 // ----------------------------------------------------------- drag and drop
 
-namespace {
-
-// The view whose viewport (or which) is the window under the pointer.
-QWidget* OwnerOf(QWidget* pWnd)
-{
-    if (!pWnd)
-        return nullptr;
-    if (auto* pArea = qobject_cast<QAbstractScrollArea*>(pWnd->parentWidget());
-        pArea && pArea->viewport() == pWnd)
-        return pArea;
-    return pWnd;
-}
-
-// The tree's drop target is the one item painted in the highlight colours.
-void SetTreeDropHighlight(QTreeWidget* pTree, QTreeWidgetItem* pItem)
-{
-    if (!pTree)
-        return;
-    for (QTreeWidgetItemIterator it(pTree); *it; ++it) {
-        if (*it != pItem && (*it)->data(0, Qt::BackgroundRole).isValid()) {
-            (*it)->setData(0, Qt::BackgroundRole, QVariant());
-            (*it)->setData(0, Qt::ForegroundRole, QVariant());
-        }
-    }
-    if (pItem) {
-        pItem->setBackground(0, pTree->palette().brush(QPalette::Highlight));
-        pItem->setForeground(0, pTree->palette().brush(QPalette::HighlightedText));
-    }
-}
-
-}  // namespace
-
 bool CVelmoraView::FavGroupExists(int nGrpId)
 {
     FavGroupRecord* pGroups = nullptr;
@@ -345,177 +302,55 @@ bool CVelmoraView::FavGroupExists(int nGrpId)
     return bFound;
 }
 
-bool CVelmoraView::IsTimerActive(int nId) const
-{
-    return nId == kTimerScrollUp ? m_timerUp.isActive() : m_timerDown.isActive();
-}
-
-void CVelmoraView::SetTimer(int nId, bool bRun)
-{
-    QTimer& timer = nId == kTimerScrollUp ? m_timerUp : m_timerDown;
-    if (bRun && !timer.isActive())
-        timer.start();
-    else if (!bRun)
-        timer.stop();
-}
-
-bool CVelmoraView::OnListMouse(QEvent* pEvent)
-{
-    switch (pEvent->type()) {
-    case QEvent::MouseButtonPress: {
-        const auto* pMouse = static_cast<QMouseEvent*>(pEvent);
-        m_nPressRow = -1;
-        m_bPressOnSelected = false;
-        if (pMouse->button() != Qt::LeftButton)
-            return false;
-        const QPoint pt = pMouse->position().toPoint();
-        m_nPressRow = m_pList->RowAt(pt);
-        m_ptPress = pt;
-        // A press on a selected row keeps the selection until the button
-        // comes up without a drag, so that several rows can be dragged.
-        m_bPressOnSelected = m_nPressRow >= 0 && m_pList->IsRowSelected(m_nPressRow) &&
-                             pMouse->modifiers() == Qt::NoModifier;
-        if (m_bPressOnSelected) {
-            m_pList->setFocus();
-            return true;
-        }
-        return false;
-    }
-    case QEvent::MouseMove: {
-        const auto* pMouse = static_cast<QMouseEvent*>(pEvent);
-        if (m_nPressRow >= 0 && !m_bDragging && (pMouse->buttons() & Qt::LeftButton) &&
-            (pMouse->position().toPoint() - m_ptPress).manhattanLength() >=
-                    QApplication::startDragDistance()) {
-            const int nRow = m_nPressRow;
-            m_nPressRow = -1;
-            m_bPressOnSelected = false;
-            BeginDrag(nRow, pMouse->globalPosition().toPoint());
-            return true;
-        }
-        // A press on a row starts a drag, never a sweep of the selection.
-        return m_nPressRow >= 0 && (pMouse->buttons() & Qt::LeftButton);
-    }
-    case QEvent::MouseButtonRelease:
-        if (m_bPressOnSelected && m_nPressRow >= 0) {
-            for (int r = m_pList->GetNextSelectedRow(-1); r >= 0;
-                 r = m_pList->GetNextSelectedRow(r))
-                m_pList->SetRowSelected(r, r == m_nPressRow);
-        }
-        m_nPressRow = -1;
-        m_bPressOnSelected = false;
-        return false;
-    default:
-        return false;
-    }
-}
-
-void CVelmoraView::BeginDrag(int nRow, const QPoint& ptGlobal)
+void CVelmoraView::OnRowDragStart(int nRow, const QPoint& ptGlobal)
 {
     m_nDragIndex = nRow;
-    QPoint ptTopLeft;
-    const QPixmap image = m_pList->CreateMultiDragImage(&ptTopLeft);
-    m_pDragImage = list_drag::MakeImageWindow(image, ptGlobal);
-    m_bDragging = true;
     m_hDropItem = nullptr;
     m_nDropIndex = -1;
-    m_pDropWnd = m_pList->viewport();
-    m_ptDrop = m_pList->viewport()->mapFromGlobal(ptGlobal);
-    grabMouse();
+    QPoint ptTopLeft;
+    m_drag.Begin(m_pList, m_pList->CreateMultiDragImage(&ptTopLeft),
+                 framework::DragHelper::kHotSpot, ptGlobal);
 }
 
-void CVelmoraView::mouseMoveEvent(QMouseEvent* pEvent)
+void CVelmoraView::OnDragLeave(const framework::DragTarget& previous)
 {
-    if (m_bDragging)
-        DragMove(pEvent->globalPosition().toPoint());
-    framework::View::mouseMoveEvent(pEvent);
+    if (m_hDropItem) {
+        list_drag::SetDropHighlight(qobject_cast<QTreeWidget*>(previous.pWindow), nullptr);
+        m_hDropItem = nullptr;
+    }
+    m_nDropIndex = -1;
 }
 
-void CVelmoraView::mouseReleaseEvent(QMouseEvent* pEvent)
+void CVelmoraView::OnDragOver(const framework::DragTarget& target)
 {
-    if (m_bDragging && pEvent->button() == Qt::LeftButton) {
-        EndDrag(pEvent->globalPosition().toPoint());
-        return;
-    }
-    framework::View::mouseReleaseEvent(pEvent);
-}
-
-void CVelmoraView::DragMove(const QPoint& ptGlobal)
-{
-    const bool bImageShown = m_pDragImage && m_pDragImage->isVisible();
-    if (m_pDragImage) {
-        m_pDragImage->move(ptGlobal - list_drag::kHotSpot);
-        m_pDragImage->hide();
-    }
-    QWidget* pWnd = list_drag::WindowFromPoint(ptGlobal);
-    if (pWnd != m_pDropWnd) {
-        if (m_hDropItem) {
-            SetTreeDropHighlight(qobject_cast<QTreeWidget*>(OwnerOf(m_pDropWnd)), nullptr);
-            m_hDropItem = nullptr;
-        }
-        m_nDropIndex = -1;
-    }
-    m_pDropWnd = pWnd;
-    if (pWnd)
-        m_ptDrop = pWnd->mapFromGlobal(ptGlobal);
-    QWidget* pOwner = OwnerOf(pWnd);
-    if (auto* pList = qobject_cast<CRecordListCtrl*>(pOwner)) {
+    m_ptDrop = target.pt;
+    if (auto* pList = qobject_cast<CRecordListCtrl*>(target.pWindow)) {
         m_nDropIndex = pList->RowAt(m_ptDrop);
         // The edges are those of the channel list, whichever list is below.
-        const int nFirst = m_pList->GetTopIndex();
-        const int nLast = nFirst + m_pList->GetCountPerPage() - 1;
-        SetTimer(kTimerScrollUp, m_nDropIndex == nFirst && nFirst != 0);
-        SetTimer(kTimerScrollDown, m_nDropIndex == nLast && nLast != m_pList->GetItemCount() - 1);
-    } else {
-        SetTimer(kTimerScrollUp, false);
-        SetTimer(kTimerScrollDown, false);
-        if (auto* pTree = qobject_cast<QTreeWidget*>(pOwner)) {
-            m_hDropItem = pTree->itemAt(m_ptDrop);
-            SetTreeDropHighlight(pTree, m_hDropItem);
-        }
-    }
-    if (m_pDragImage && bImageShown)
-        m_pDragImage->show();
-}
-
-void CVelmoraView::OnTimer(int nId)
-{
-    if (!m_bDragging) {
-        SetTimer(nId, false);
+        list_drag::AutoScroll(m_drag, *m_pList, m_nDropIndex);
         return;
     }
-    const bool bImageShown = m_pDragImage && m_pDragImage->isVisible();
-    if (m_pDragImage)
-        m_pDragImage->hide();
-    const int nFirst = m_pList->GetTopIndex();
-    if (nId == kTimerScrollUp)
-        m_pList->EnsureRowVisible(nFirst - 1);
-    else
-        m_pList->EnsureRowVisible(nFirst + m_pList->GetCountPerPage());
-    m_pList->viewport()->update();
-    if (m_pDragImage && bImageShown)
-        m_pDragImage->show();
+    m_drag.SetScrollTimer(kTimerScrollUp, false);
+    m_drag.SetScrollTimer(kTimerScrollDown, false);
+    if (auto* pTree = qobject_cast<QTreeWidget*>(target.pWindow)) {
+        m_hDropItem = pTree->itemAt(m_ptDrop);
+        list_drag::SetDropHighlight(pTree, m_hDropItem);
+    }
 }
 
-void CVelmoraView::EndDrag(const QPoint& ptGlobal)
+void CVelmoraView::OnDrop(const framework::DragTarget& target)
 {
     // The release point decides both the kind of target and the drop.
-    DragMove(ptGlobal);
-    releaseMouse();
-    m_bDragging = false;
-    m_pDragImage.reset();
-    SetTimer(kTimerScrollUp, false);
-    SetTimer(kTimerScrollDown, false);
-    QWidget* pOwner = OwnerOf(m_pDropWnd);
-    if (auto* pList = qobject_cast<CRecordListCtrl*>(pOwner))
+    if (auto* pList = qobject_cast<CRecordListCtrl*>(target.pWindow))
         DropOnList(pList);
-    else if (auto* pTree = qobject_cast<QTreeWidget*>(pOwner))
+    else if (auto* pTree = qobject_cast<QTreeWidget*>(target.pWindow))
         DropOnGroupTree(pTree);
     m_hDropItem = nullptr;
 }
 
 void CVelmoraView::DropOnGroupTree(QTreeWidget* pTree)
 {
-    SetTreeDropHighlight(pTree, nullptr);
+    list_drag::SetDropHighlight(pTree, nullptr);
     framework::WaitCursor wait;
     QTreeWidgetItem* pItem = m_hDropItem;
     m_hDropItem = nullptr;

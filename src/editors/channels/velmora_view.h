@@ -12,22 +12,19 @@
 // while it is the active view.
 
 #include "db/channel_db.h"
+#include "editors/common/list_drag.h"
+#include "framework/drag_helper.h"
 #include "framework/view.h"
 
 #include <QPoint>
-#include <QPointer>
 #include <QString>
-#include <QTimer>
-
-#include <memory>
 
 class CRecordListCtrl;
-class QLabel;
 class QTreeWidget;
 class QTreeWidgetItem;
 struct ChannelRecord;
 
-class CVelmoraView : public framework::View {
+class CVelmoraView : public framework::View, private list_drag::RowDragClient {
     Q_OBJECT
 public:
     explicit CVelmoraView(framework::Document* pDocument, QWidget* pParent = nullptr);
@@ -58,11 +55,10 @@ public:
     // tree, onto the favourite list (the group m_nCurFavGroup), or within
     // the list itself (the rows move; Renumber writes the order). The
     // target is told by its kind: a tree, the one-column list, this list.
-    static constexpr int kTimerScrollUp = 1;
-    static constexpr int kTimerScrollDown = 3;
-    static constexpr int kScrollPeriodMs = 33;
-    bool IsDragging() const { return m_bDragging; }
-    bool IsTimerActive(int nId) const;
+    static constexpr int kTimerScrollUp = framework::DragHelper::kScrollUpTimer;
+    static constexpr int kTimerScrollDown = framework::DragHelper::kScrollDownTimer;
+    bool IsDragging() const { return m_drag.IsDragging(); }
+    bool IsTimerActive(int nId) const { return m_drag.IsScrollTimerActive(nId); }
     void DropOnGroupTree(QTreeWidget* pTree);
     void DropOnList(CRecordListCtrl* pList);
     // Adds the selected channels to group nGroup in one transaction; a
@@ -73,8 +69,6 @@ public:
 protected:
     void resizeEvent(QResizeEvent* pEvent) override;
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
-    void mouseMoveEvent(QMouseEvent* pEvent) override;
-    void mouseReleaseEvent(QMouseEvent* pEvent) override;
 
 private:
     void OnContextMenu(const QPoint& ptGlobal);
@@ -82,12 +76,10 @@ private:
     void SetSortArrow(int nColumn, bool bAscending);
 
     bool FavGroupExists(int nGrpId);
-    bool OnListMouse(QEvent* pEvent);
-    void BeginDrag(int nRow, const QPoint& ptGlobal);
-    void DragMove(const QPoint& ptGlobal);
-    void OnTimer(int nId);
-    void EndDrag(const QPoint& ptGlobal);
-    void SetTimer(int nId, bool bRun);
+    void OnRowDragStart(int nRow, const QPoint& ptGlobal) override;
+    void OnDragLeave(const framework::DragTarget& previous) override;
+    void OnDragOver(const framework::DragTarget& target) override;
+    void OnDrop(const framework::DragTarget& target) override;
 
     CRecordListCtrl* m_pList = nullptr;
     CChannelDb m_db;
@@ -97,16 +89,9 @@ private:
     int m_nCurFavGroup = -1;  // group that drops on the favourite list go to; -1 none
 
     // Drag state.
-    bool m_bDragging = false;
-    std::unique_ptr<QLabel> m_pDragImage;
+    framework::DragHelper m_drag{this, this};
     int m_nDragIndex = -1;
     int m_nDropIndex = -1;
-    QPointer<QWidget> m_pDropWnd;
-    QPoint m_ptDrop;
+    QPoint m_ptDrop;  // in the viewport coordinates of the list below
     QTreeWidgetItem* m_hDropItem = nullptr;
-    QTimer m_timerUp;
-    QTimer m_timerDown;
-    int m_nPressRow = -1;
-    bool m_bPressOnSelected = false;
-    QPoint m_ptPress;
 };

@@ -9,10 +9,8 @@
 #include "framework/popup_menu.h"
 #include "res/resource_ids.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -118,17 +116,14 @@ CFavGrpView::CFavGrpView(framework::Document* pDocument, QWidget* pParent)
     m_pTree->installEventFilter(this);
     m_pTree->viewport()->installEventFilter(this);
     connect(m_pTree, &QTreeWidget::itemSelectionChanged, this, &CFavGrpView::OnSelChanged);
+    m_drag.WatchSource(m_pTree->viewport());
 
     MapCommand(ID_EDIT_ADD, [this] { OnAdd(); });
     MapCommand(ID_EDIT_EDIT, [this] { OnEdit(); });
     MapCommand(ID_EDIT_DELETE, [this] { OnDelete(); });
 }
 
-CFavGrpView::~CFavGrpView()
-{
-    if (m_bDragging)
-        releaseMouse();
-}
+CFavGrpView::~CFavGrpView() = default;
 
 void CFavGrpView::resizeEvent(QResizeEvent* pEvent)
 {
@@ -214,7 +209,6 @@ void CFavGrpView::Load()
     }
     m_pDropItem = nullptr;
     m_pDragItem = nullptr;
-    m_pPressItem = nullptr;
     if (!m_bImagesBuilt)
         BuildImages();
     if (!g_db)
@@ -350,8 +344,6 @@ void CFavGrpView::OnDelete()
     }
     if (m_pDropItem == pItem)
         m_pDropItem = nullptr;
-    if (m_pPressItem == pItem)
-        m_pPressItem = nullptr;
     delete pItem;  // a new selection, if any, is announced as usual
     // The other views learn that the group they were told of is gone.
     Announce(nId);
@@ -412,43 +404,11 @@ bool CFavGrpView::eventFilter(QObject* pWatched, QEvent* pEvent)
                 return true;
             }
         }
-    } else if (pWatched == m_pTree->viewport()) {
-        switch (pEvent->type()) {
-        case QEvent::MouseButtonPress: {
-            const auto* pMouse = static_cast<QMouseEvent*>(pEvent);
-            const QPoint pt = pMouse->position().toPoint();
-            if (pMouse->button() == Qt::RightButton) {
-                OnContextMenu(pt);
-                return true;
-            }
-            if (pMouse->button() == Qt::LeftButton) {
-                if (OnRootPress(pt))
-                    return true;
-                m_pPressItem = m_pTree->itemAt(pt);
-                m_ptPress = pt;
-            }
-            break;
-        }
-        case QEvent::MouseMove: {
-            const auto* pMouse = static_cast<QMouseEvent*>(pEvent);
-            if (m_pPressItem && !m_bDragging && (pMouse->buttons() & Qt::LeftButton) &&
-                (pMouse->position().toPoint() - m_ptPress).manhattanLength() >=
-                        QApplication::startDragDistance()) {
-                QTreeWidgetItem* pItem = m_pPressItem;
-                m_pPressItem = nullptr;
-                BeginDrag(pItem, pMouse->globalPosition().toPoint());
-                return true;
-            }
-            // A press on an item starts a drag, never a sweep of the selection.
-            if (m_pPressItem && (pMouse->buttons() & Qt::LeftButton))
-                return true;
-            break;
-        }
-        case QEvent::MouseButtonRelease:
-            m_pPressItem = nullptr;
-            break;
-        default:
-            break;
+    } else if (pWatched == m_pTree->viewport() && pEvent->type() == QEvent::MouseButtonPress) {
+        const auto* pMouse = static_cast<QMouseEvent*>(pEvent);
+        if (pMouse->button() == Qt::RightButton) {
+            OnContextMenu(pMouse->position().toPoint());
+            return true;
         }
     }
     return framework::View::eventFilter(pWatched, pEvent);
@@ -456,98 +416,50 @@ bool CFavGrpView::eventFilter(QObject* pWatched, QEvent* pEvent)
 
 // ----------------------------------------------------------- drag and drop
 
-void CFavGrpView::SetDropHighlight(QTreeWidget* pTree, QTreeWidgetItem* pItem)
+framework::DragPress CFavGrpView::OnSourcePress(const QPoint& pt, Qt::KeyboardModifiers)
 {
-    // The drop target is the one item painted in the highlight colours.
-    if (!pTree)
-        return;
-    for (QTreeWidgetItemIterator it(pTree); *it; ++it) {
-        if (*it != pItem && (*it)->data(0, Qt::BackgroundRole).isValid()) {
-            (*it)->setData(0, Qt::BackgroundRole, QVariant());
-            (*it)->setData(0, Qt::ForegroundRole, QVariant());
-        }
-    }
-    if (pItem) {
-        pItem->setBackground(0, pTree->palette().brush(QPalette::Highlight));
-        pItem->setForeground(0, pTree->palette().brush(QPalette::HighlightedText));
-    }
+    if (OnRootPress(pt))
+        return framework::DragPress::kTake;
+    return m_pTree->itemAt(pt) ? framework::DragPress::kArm : framework::DragPress::kNone;
 }
 
-QTreeWidgetItem* CFavGrpView::DropHighlight(QTreeWidget* pTree)
+void CFavGrpView::OnSourceDragStart(const QPoint& ptPress, const QPoint& ptGlobal)
 {
-    if (!pTree)
-        return nullptr;
-    for (QTreeWidgetItemIterator it(pTree); *it; ++it) {
-        if ((*it)->data(0, Qt::BackgroundRole).isValid())
-            return *it;
-    }
-    return nullptr;
-}
-
-void CFavGrpView::BeginDrag(QTreeWidgetItem* pItem, const QPoint& ptGlobal)
-{
+    QTreeWidgetItem* pItem = m_pTree->itemAt(ptPress);
     // The root is not a group: it is never dragged.
     if (!pItem || pItem == RootItem())
         return;
     m_pDragItem = pItem;
-    const QRect rect = m_pTree->visualItemRect(pItem);
-    QPixmap image(rect.size());
-    image.fill(Qt::transparent);
-    m_pTree->viewport()->render(&image, QPoint(), QRegion(rect), QWidget::DrawChildren);
-    m_pDragImage = list_drag::MakeImageWindow(image, ptGlobal);
-    m_bDragging = true;
     m_pDropItem = nullptr;
-    m_pDropWnd = m_pTree->viewport();
-    grabMouse();
+    m_drag.Begin(
+            m_pTree,
+            framework::DragHelper::PartImage(m_pTree->viewport(), m_pTree->visualItemRect(pItem)),
+            framework::DragHelper::kHotSpot, ptGlobal);
 }
 
-void CFavGrpView::mouseMoveEvent(QMouseEvent* pEvent)
+void CFavGrpView::OnDragLeave(const framework::DragTarget&)
 {
-    if (m_bDragging)
-        DragMove(pEvent->globalPosition().toPoint());
-    framework::View::mouseMoveEvent(pEvent);
-}
-
-void CFavGrpView::mouseReleaseEvent(QMouseEvent* pEvent)
-{
-    if (m_bDragging && pEvent->button() == Qt::LeftButton) {
-        EndDrag(pEvent->globalPosition().toPoint());
-        return;
-    }
-    framework::View::mouseReleaseEvent(pEvent);
-}
-
-void CFavGrpView::DragMove(const QPoint& ptGlobal)
-{
-    if (m_pDragImage) {
-        m_pDragImage->move(ptGlobal - list_drag::kHotSpot);
-        m_pDragImage->hide();
-    }
-    QWidget* pWnd = list_drag::WindowFromPoint(ptGlobal);
-    if (pWnd != m_pDropWnd && m_pDropItem) {
-        SetDropHighlight(m_pTree, nullptr);
+    if (m_pDropItem) {
+        list_drag::SetDropHighlight(m_pTree, nullptr);
         m_pDropItem = nullptr;
     }
-    m_pDropWnd = pWnd;
-    if (pWnd == m_pTree->viewport()) {
-        m_pDropItem = m_pTree->itemAt(pWnd->mapFromGlobal(ptGlobal));
-        SetDropHighlight(m_pTree, m_pDropItem);
-    }
-    if (m_pDragImage)
-        m_pDragImage->show();
 }
 
-void CFavGrpView::EndDrag(const QPoint& ptGlobal)
+void CFavGrpView::OnDragOver(const framework::DragTarget& target)
+{
+    if (target.pWindow != m_pTree)
+        return;
+    m_pDropItem = m_pTree->itemAt(target.pt);
+    list_drag::SetDropHighlight(m_pTree, m_pDropItem);
+}
+
+void CFavGrpView::OnDrop(const framework::DragTarget& target)
 {
     // The release point is where the group lands.
-    DragMove(ptGlobal);
-    m_pDragImage.reset();
-    releaseMouse();
-    m_bDragging = false;
     QTreeWidgetItem* pDragItem = m_pDragItem;
     m_pDragItem = nullptr;
-    SetDropHighlight(m_pTree, nullptr);
-    if (m_pDropWnd != m_pTree->viewport())
+    list_drag::SetDropHighlight(m_pTree, nullptr);
+    if (target.pWindow != m_pTree)
         return;
     QTreeWidgetItem* pTarget = m_pDropItem;
     m_pDropItem = nullptr;

@@ -11,21 +11,19 @@
 // Commands 32774 Add, 32775 Edit and 32778 Delete are in the view's table.
 
 #include "db/channel_db.h"
+#include "framework/drag_helper.h"
 #include "framework/view.h"
 
 #include <QPixmap>
 #include <QPoint>
-#include <QPointer>
 #include <QString>
 
 #include <cstdint>
-#include <memory>
 
 class QTreeWidget;
 class QTreeWidgetItem;
-class QLabel;
 
-class CFavGrpView : public framework::View {
+class CFavGrpView : public framework::View, private framework::DragClient {
     Q_OBJECT
 public:
     explicit CFavGrpView(framework::Document* pDocument, QWidget* pParent = nullptr);
@@ -36,7 +34,7 @@ public:
     QTreeWidget* TreeCtrl() const { return m_pTree; }
     QTreeWidgetItem* RootItem() const;
     int16_t RootToggleState() const { return m_nRootToggle; }
-    bool IsDragging() const { return m_bDragging; }
+    bool IsDragging() const { return m_drag.IsDragging(); }
 
     // Image indexes of the strip: root collapsed, root expanded, group.
     static constexpr int kImageRootCollapsed = 0;
@@ -49,16 +47,9 @@ public:
     void OnEdit();
     void OnDelete();
 
-    // Marks pItem (or nothing) as the tree's drop target; the channel list
-    // marks the groups it drags over the same way.
-    static void SetDropHighlight(QTreeWidget* pTree, QTreeWidgetItem* pItem);
-    static QTreeWidgetItem* DropHighlight(QTreeWidget* pTree);
-
 protected:
     void resizeEvent(QResizeEvent* pEvent) override;
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
-    void mouseMoveEvent(QMouseEvent* pEvent) override;
-    void mouseReleaseEvent(QMouseEvent* pEvent) override;
 
 private:
     class LabelDelegate;
@@ -76,9 +67,11 @@ private:
     bool OnRootPress(const QPoint& ptViewport);
 
     // Drag and drop of one group onto another.
-    void BeginDrag(QTreeWidgetItem* pItem, const QPoint& ptGlobal);
-    void DragMove(const QPoint& ptGlobal);
-    void EndDrag(const QPoint& ptGlobal);
+    framework::DragPress OnSourcePress(const QPoint& pt, Qt::KeyboardModifiers modifiers) override;
+    void OnSourceDragStart(const QPoint& ptPress, const QPoint& ptGlobal) override;
+    void OnDragLeave(const framework::DragTarget& previous) override;
+    void OnDragOver(const framework::DragTarget& target) override;
+    void OnDrop(const framework::DragTarget& target) override;
     void ShowFailure();
 
     QTreeWidget* m_pTree = nullptr;
@@ -89,11 +82,7 @@ private:
     bool m_bLoading = false;
 
     // Drag state.
-    bool m_bDragging = false;
+    framework::DragHelper m_drag{this, this};
     QTreeWidgetItem* m_pDragItem = nullptr;
     QTreeWidgetItem* m_pDropItem = nullptr;
-    QPointer<QWidget> m_pDropWnd;
-    std::unique_ptr<QLabel> m_pDragImage;
-    QTreeWidgetItem* m_pPressItem = nullptr;
-    QPoint m_ptPress;
 };

@@ -9,11 +9,8 @@
 #include "framework/wait_cursor.h"
 #include "res/resource_ids.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -35,23 +32,14 @@ CFavListView::CFavListView(framework::Document* pDocument, QWidget* pParent)
     m_pList->header()->setSectionsClickable(false);
     m_pList->setContextMenuPolicy(Qt::CustomContextMenu);
     m_pList->installEventFilter(this);
-    m_pList->viewport()->installEventFilter(this);
     connect(m_pList, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pt) { OnContextMenu(m_pList->viewport()->mapToGlobal(pt)); });
-
-    m_timerUp.setInterval(kScrollPeriodMs);
-    m_timerDown.setInterval(kScrollPeriodMs);
-    connect(&m_timerUp, &QTimer::timeout, this, [this] { OnTimer(kTimerScrollUp); });
-    connect(&m_timerDown, &QTimer::timeout, this, [this] { OnTimer(kTimerScrollDown); });
+    WatchRows(m_drag, m_pList);
 
     MapCommand(ID_EDIT_DELETE, [this] { OnDelete(); });
 }
 
-CFavListView::~CFavListView()
-{
-    if (m_bDragging)
-        releaseMouse();
-}
+CFavListView::~CFavListView() = default;
 
 void CFavListView::resizeEvent(QResizeEvent* pEvent)
 {
@@ -87,11 +75,6 @@ void CFavListView::ShowGroup()
     // -1 (no groups) and 0 (none announced yet) are no group.
     if (m_nCurGroup > 0)
         m_pList->LoadFavListRows(m_nCurGroup);
-}
-
-bool CFavListView::IsTimerActive(int nId) const
-{
-    return nId == kTimerScrollUp ? m_timerUp.isActive() : m_timerDown.isActive();
 }
 
 // ----------------------------------------------------------------- removal
@@ -185,164 +168,35 @@ bool CFavListView::eventFilter(QObject* pWatched, QEvent* pEvent)
             OnDeleteKey();
             return true;
         }
-    } else if (pWatched == m_pList->viewport()) {
-        switch (pEvent->type()) {
-        case QEvent::MouseButtonPress: {
-            const auto* pMouse = static_cast<QMouseEvent*>(pEvent);
-            m_nPressRow = -1;
-            if (pMouse->button() != Qt::LeftButton)
-                break;
-            const QPoint pt = pMouse->position().toPoint();
-            m_nPressRow = m_pList->RowAt(pt);
-            m_ptPress = pt;
-            // A press on a selected row keeps the selection until the
-            // button comes up without a drag, as a report list does.
-            m_bPressOnSelected = m_nPressRow >= 0 && m_pList->IsRowSelected(m_nPressRow) &&
-                                 pMouse->modifiers() == Qt::NoModifier;
-            if (m_bPressOnSelected) {
-                m_pList->setFocus();
-                return true;
-            }
-            break;
-        }
-        case QEvent::MouseMove: {
-            const auto* pMouse = static_cast<QMouseEvent*>(pEvent);
-            if (m_nPressRow >= 0 && !m_bDragging && (pMouse->buttons() & Qt::LeftButton) &&
-                (pMouse->position().toPoint() - m_ptPress).manhattanLength() >=
-                        QApplication::startDragDistance()) {
-                const int nRow = m_nPressRow;
-                m_nPressRow = -1;
-                BeginDrag(nRow, pMouse->globalPosition().toPoint());
-                return true;
-            }
-            // A press on a row starts a drag, never a sweep of the selection.
-            if (m_nPressRow >= 0 && (pMouse->buttons() & Qt::LeftButton))
-                return true;
-            break;
-        }
-        case QEvent::MouseButtonRelease:
-            if (m_bPressOnSelected && m_nPressRow >= 0) {
-                for (int r = m_pList->GetNextSelectedRow(-1); r >= 0;
-                     r = m_pList->GetNextSelectedRow(r))
-                    m_pList->SetRowSelected(r, r == m_nPressRow);
-            }
-            m_nPressRow = -1;
-            m_bPressOnSelected = false;
-            break;
-        default:
-            break;
-        }
     }
     return framework::View::eventFilter(pWatched, pEvent);
 }
 
 // ----------------------------------------------------------- drag and drop
 
-void CFavListView::BeginDrag(int nRow, const QPoint& ptGlobal)
+void CFavListView::OnRowDragStart(int nRow, const QPoint& ptGlobal)
 {
     m_nDragIndex = nRow;
-    const QRect rect = m_pList->GetRowRect(nRow).intersected(m_pList->viewport()->rect());
-    QPixmap image(rect.size().expandedTo(QSize(1, 1)));
-    image.fill(Qt::transparent);
-    if (!rect.isEmpty())
-        m_pList->viewport()->render(&image, QPoint(), QRegion(rect), QWidget::DrawChildren);
-    m_pDragImage = list_drag::MakeImageWindow(image, ptGlobal);
     m_nDropIndex = -1;
-    m_pDropWnd = m_pList->viewport();
-    m_ptDrop = m_pDropWnd->mapFromGlobal(ptGlobal);
-    m_bDragging = true;
-    grabMouse();
+    const QRect rect = m_pList->GetRowRect(nRow).intersected(m_pList->viewport()->rect());
+    m_drag.Begin(m_pList, framework::DragHelper::PartImage(m_pList->viewport(), rect),
+                 framework::DragHelper::kHotSpot, ptGlobal);
 }
 
-void CFavListView::mouseMoveEvent(QMouseEvent* pEvent)
+void CFavListView::OnDragOver(const framework::DragTarget& target)
 {
-    if (m_bDragging)
-        DragMove(pEvent->globalPosition().toPoint());
-    framework::View::mouseMoveEvent(pEvent);
+    m_nDropIndex = target.pWindow == m_pList ? m_pList->RowAt(target.pt) : -1;
+    list_drag::AutoScroll(m_drag, *m_pList, m_nDropIndex);
 }
 
-void CFavListView::mouseReleaseEvent(QMouseEvent* pEvent)
-{
-    if (m_bDragging && pEvent->button() == Qt::LeftButton) {
-        EndDrag(pEvent->globalPosition().toPoint());
-        return;
-    }
-    framework::View::mouseReleaseEvent(pEvent);
-}
-
-void CFavListView::SetTimer(int nId, bool bRun)
-{
-    QTimer& timer = nId == kTimerScrollUp ? m_timerUp : m_timerDown;
-    if (bRun && !timer.isActive())
-        timer.start();
-    else if (!bRun)
-        timer.stop();
-}
-
-void CFavListView::DragMove(const QPoint& ptGlobal)
-{
-    if (m_pDragImage) {
-        m_pDragImage->move(ptGlobal - list_drag::kHotSpot);
-        m_pDragImage->hide();
-    }
-    QWidget* pWnd = list_drag::WindowFromPoint(ptGlobal);
-    if (pWnd != m_pDropWnd)
-        m_nDropIndex = -1;
-    m_pDropWnd = pWnd;
-    if (pWnd)
-        m_ptDrop = pWnd->mapFromGlobal(ptGlobal);
-    if (pWnd && pWnd == m_pList->viewport()) {
-        m_nDropIndex = m_pList->RowAt(m_ptDrop);
-        const int nTop = m_pList->GetTopIndex();
-        const int nPage = m_pList->GetCountPerPage();
-        const int nLast = nTop + nPage - 1;
-        SetTimer(kTimerScrollUp, m_nDropIndex >= 0 && m_nDropIndex == nTop && nTop != 0);
-        SetTimer(kTimerScrollDown, m_nDropIndex >= 0 && m_nDropIndex == nLast &&
-                                           nLast != m_pList->GetItemCount() - 1);
-    } else {
-        SetTimer(kTimerScrollUp, false);
-        SetTimer(kTimerScrollDown, false);
-    }
-    if (m_pDragImage)
-        m_pDragImage->show();
-}
-
-void CFavListView::OnTimer(int nId)
-{
-    if (!m_bDragging) {
-        SetTimer(nId, false);
-        return;
-    }
-    if (m_pDragImage)
-        m_pDragImage->hide();
-    const int nTop = m_pList->GetTopIndex();
-    const int nPage = m_pList->GetCountPerPage();
-    if (nId == kTimerScrollUp)
-        m_pList->EnsureRowVisible(nTop - 1);
-    else
-        m_pList->EnsureRowVisible(nTop + nPage);
-    m_pList->viewport()->update();
-    if (m_pDragImage)
-        m_pDragImage->show();
-}
-
-void CFavListView::EndDrag(const QPoint& ptGlobal)
+void CFavListView::OnDrop(const framework::DragTarget& target)
 {
     // The release point is where the row lands.
-    DragMove(ptGlobal);
-    releaseMouse();
-    m_bDragging = false;
-    m_pDragImage.reset();
-    SetTimer(kTimerScrollUp, false);
-    SetTimer(kTimerScrollDown, false);
-    if (m_pDropWnd != m_pList->viewport())
+    if (target.pWindow != m_pList)
         return;
     const int nCount = m_pList->GetItemCount();
     if (m_nDragIndex < 0 || m_nDragIndex >= nCount)
         return;
-    // The list may have scrolled since the last move.
-    if (m_nDragIndex < m_nDropIndex)
-        m_nDropIndex = m_pList->RowAt(m_ptDrop);
     if (m_nDropIndex < 0)
         m_nDropIndex = nCount - 1;  // below the last row
     const int nDragId = m_pList->GetItemData(m_nDragIndex);

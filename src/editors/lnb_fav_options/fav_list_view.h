@@ -10,18 +10,15 @@
 // Command 32778 Delete is in the view's table.
 
 #include "db/channel_db.h"
+#include "editors/common/list_drag.h"
+#include "framework/drag_helper.h"
 #include "framework/view.h"
 
 #include <QPoint>
-#include <QPointer>
-#include <QTimer>
-
-#include <memory>
 
 class CRecordListCtrl;
-class QLabel;
 
-class CFavListView : public framework::View {
+class CFavListView : public framework::View, private list_drag::RowDragClient {
     Q_OBJECT
 public:
     explicit CFavListView(framework::Document* pDocument, QWidget* pParent = nullptr);
@@ -32,21 +29,18 @@ public:
 
     CRecordListCtrl* ListCtrl() const { return m_pList; }
     int CurGroup() const { return m_nCurGroup; }
-    bool IsDragging() const { return m_bDragging; }
-    bool IsTimerActive(int nId) const;
+    bool IsDragging() const { return m_drag.IsDragging(); }
+    bool IsTimerActive(int nId) const { return m_drag.IsScrollTimerActive(nId); }
 
     void OnDelete();  // the Delete command
 
     // Timer ids of the automatic scrolling while a row is dragged.
-    static constexpr int kTimerScrollUp = 1;
-    static constexpr int kTimerScrollDown = 3;
-    static constexpr int kScrollPeriodMs = 33;
+    static constexpr int kTimerScrollUp = framework::DragHelper::kScrollUpTimer;
+    static constexpr int kTimerScrollDown = framework::DragHelper::kScrollDownTimer;
 
 protected:
     void resizeEvent(QResizeEvent* pEvent) override;
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
-    void mouseMoveEvent(QMouseEvent* pEvent) override;
-    void mouseReleaseEvent(QMouseEvent* pEvent) override;
 
 private:
     void ShowGroup();
@@ -55,27 +49,17 @@ private:
     bool RemoveSelected(int* pRemoved);
     void OnContextMenu(const QPoint& ptGlobal);
 
-    void BeginDrag(int nRow, const QPoint& ptGlobal);
-    void DragMove(const QPoint& ptGlobal);
-    void OnTimer(int nId);
-    void EndDrag(const QPoint& ptGlobal);
-    void SetTimer(int nId, bool bRun);
+    // Row drag: one entry dropped on another changes places with it.
+    void OnRowDragStart(int nRow, const QPoint& ptGlobal) override;
+    void OnDragOver(const framework::DragTarget& target) override;
+    void OnDrop(const framework::DragTarget& target) override;
 
     CRecordListCtrl* m_pList = nullptr;
     CChannelDb m_db;
     int m_nCurGroup = 0;
     bool m_bColumnSet = false;
 
-    // Drag state.
-    bool m_bDragging = false;
+    framework::DragHelper m_drag{this, this};
     int m_nDragIndex = -1;
     int m_nDropIndex = -1;
-    QPointer<QWidget> m_pDropWnd;
-    QPoint m_ptDrop;
-    std::unique_ptr<QLabel> m_pDragImage;
-    QTimer m_timerUp;
-    QTimer m_timerDown;
-    int m_nPressRow = -1;
-    bool m_bPressOnSelected = false;
-    QPoint m_ptPress;
 };

@@ -1,6 +1,7 @@
 #include "transfer/dialogs/download_dlg.h"
 
 #include "db/db_globals.h"
+#include "db/working_copy.h"
 #include "framework/file_dialogs.h"
 #include "framework/message_boxes.h"
 #include "res/resource_ids.h"
@@ -139,8 +140,20 @@ void CDownloadDlg::OnStart()
         return;
     if (g_nDevice == kDeviceUsb && !UsbCheckConnection(*this))
         return;
-    if (!m_bFromFile)
+    if (!m_bFromFile) {
         m_strFilePath = m_strDocPath;
+        // The working copy's file is sent as it is: edits a WAL log still
+        // holds go into it first, or the receiver would get stale data.
+        DbFileError error;
+        if (g_db && !CheckpointWorkingDb(&error)) {
+            Message(QStringLiteral("The open DB cannot be prepared for sending.\n%1")
+                            .arg(QString::fromStdString(
+                                    error.strReason.empty()
+                                            ? std::string("A change is still in progress.")
+                                            : error.strReason)));
+            return;
+        }
+    }
     if (!MeasureFile())
         return;
 

@@ -87,7 +87,7 @@ void CUploadDlg::OnBrowse()
         return;
     if (!QFileInfo(folder).isDir()) {
         MessageBoxes::Show(QStringLiteral("Can not return a path for the selected item!"),
-                           MbButtons::Ok, MbIcon::Error);
+                           MbButtons::Ok, MbIcon::Error, QStringLiteral("Error Message"), true);
         return;
     }
     m_strFolder = folder;

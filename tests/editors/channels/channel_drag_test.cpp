@@ -9,7 +9,6 @@
 #include "res/resource_ids.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <memory>
@@ -52,13 +51,11 @@ protected:
         return QPoint(30, List().GetRowRect(nRow).top() + nDy);
     }
 
+    // Waits (generously: a loaded machine runs the 33 ms timers late) until
+    // the first visible row is nTop.
     bool WaitForTop(int nTop) const
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (List().GetTopIndex() != nTop && timer.elapsed() < 120000)
-            QTest::qWait(10);
-        return List().GetTopIndex() == nTop;
+        return QTest::qWaitFor([&] { return List().GetTopIndex() == nTop; }, 120000);
     }
 
     std::unique_ptr<CVelmoraView> m_pView;

@@ -5,7 +5,6 @@
 // file's SAT_seq order.
 #include "nit_view_fixture.h"
 
-#include <QElapsedTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -21,14 +20,7 @@ constexpr int kWaitMs = 30000;
 
 bool WaitFor(const std::function<bool()>& done)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > kWaitMs)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
+    return QTest::qWaitFor(done, kWaitMs);
 }
 
 // Where in a row the pointer is released.

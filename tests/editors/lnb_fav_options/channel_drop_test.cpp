@@ -1,6 +1,7 @@
 // Channels dragged from the channel list onto the favourites: onto a group
 // of the tree, onto the favourite list, onto places that add nothing, and
 // drops whose writes fail.
+#include "editors/common/list_drag.h"
 #include "fav_fixture.h"
 #include "framework/wait_cursor.h"
 #include "mouse_drag.h"
@@ -93,7 +94,7 @@ TEST_F(ChannelDropTest, ThreeChannelsOntoAGroupHoldingTheSecond)
     EXPECT_EQ(FavIds(), shown);
     // The lookup indexes of the batch are gone again.
     EXPECT_EQ(Rows(kSchema), schema);
-    EXPECT_EQ(CFavGrpView::DropHighlight(&Tree()), nullptr);
+    EXPECT_EQ(list_drag::DropHighlight(&Tree()), nullptr);
     EXPECT_EQ(g_bModified, 1);
     EXPECT_FALSE(framework::WaitCursor::IsShown());
 }

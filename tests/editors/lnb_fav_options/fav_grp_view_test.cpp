@@ -1,6 +1,7 @@
 // The favourite group tree: loading against the file, the hints it sends,
 // Add with its label edit, Rename, Delete, the group swap by drag, the root
 // toggle, the context menu, and what the screen shows after a failed write.
+#include "editors/common/list_drag.h"
 #include "fav_fixture.h"
 #include "framework/message_boxes.h"
 #include "mouse_drag.h"
@@ -292,7 +293,7 @@ TEST_F(FavGrpTest, DraggingAGroupOntoAnotherSwapsTheirPlaces)
     // Nothing is announced: the list keeps its group.
     EXPECT_EQ(Hints().size(), nHints);
     EXPECT_EQ(FavList().CurGroup(), nShown);
-    EXPECT_EQ(CFavGrpView::DropHighlight(&Tree()), nullptr);
+    EXPECT_EQ(list_drag::DropHighlight(&Tree()), nullptr);
     EXPECT_EQ(g_bModified, 1);
 }
 

@@ -8,7 +8,6 @@
 #include "res/resource_ids.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <ostream>
@@ -49,11 +48,7 @@ protected:
     // Waits (generously) until the list's first visible row is nTop.
     bool WaitForTop(int nTop)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (FavRows().GetTopIndex() != nTop && timer.elapsed() < 120000)
-            QTest::qWait(10);
-        return FavRows().GetTopIndex() == nTop;
+        return QTest::qWaitFor([&] { return FavRows().GetTopIndex() == nTop; }, 120000);
     }
 };
 

@@ -12,12 +12,14 @@
 #include "ui_script.h"
 #include "usb_sim_test.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -328,11 +330,57 @@ TEST_F(TransferDialogTest, UploadBrowseAndOpenAfterChoice)
     EXPECT_EQ(m_ui.FileDialogs()[0].caption, "Selecte the folder to save file.");
     EXPECT_EQ(Child<QLineEdit>(dlg, "IDC_UP_FOLDER")->text(), Work(""));
 
+    // A choice that is no folder of the file system: the error box with its
+    // own caption, and the folder stays.
+    m_ui.Clear();
+    m_ui.AnswerFileDialog(Work("no/such/folder"));
+    Click(dlg, "IDC_UP_BROWSE");
+    ASSERT_EQ(m_ui.Boxes().size(), 1u);
+    EXPECT_EQ(m_ui.Boxes()[0].text, "Can not return a path for the selected item!");
+    EXPECT_EQ(m_ui.Boxes()[0].caption, "Error Message");
+    EXPECT_EQ(m_ui.Boxes()[0].icon, framework::MbIcon::Error);
+    EXPECT_EQ(Child<QLineEdit>(dlg, "IDC_UP_FOLDER")->text(), Work(""));
+
     // The check box takes the typed folder too.
     Child<QLineEdit>(dlg, "IDC_UP_FOLDER")->setText(Work("typed"));
     Child<QCheckBox>(dlg, "IDC_UP_OPEN_AFTER")->click();
     EXPECT_FALSE(dlg.m_bOpenAfter);
     EXPECT_EQ(dlg.m_strFolder, Work("typed"));
+}
+
+// The real box: the caption given, above every other window; other boxes
+// keep the application's title.
+TEST(MessageBoxCaption, ABoxWithItsOwnCaptionStaysOnTop)
+{
+    framework::MessageBoxes::SetCaption(QStringLiteral("Zonteq Velmora 1.2.1"));
+    struct Seen {
+        QString caption;
+        bool bTopmost = false;
+    };
+    const auto pressWhenShown = [](Seen* pSeen) {
+        QTimer::singleShot(0, [pSeen] {
+            auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(pBox, nullptr);
+            pSeen->caption = pBox->windowTitle();
+            pSeen->bTopmost = pBox->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            pBox->button(QMessageBox::Ok)->click();
+        });
+    };
+    Seen own;
+    pressWhenShown(&own);
+    EXPECT_EQ(framework::MessageBoxes::Show(
+                      QStringLiteral("Can not return a path for the selected item!"),
+                      framework::MbButtons::Ok, framework::MbIcon::Error,
+                      QStringLiteral("Error Message"), true),
+              IDOK);
+    EXPECT_EQ(own.caption, "Error Message");
+    EXPECT_TRUE(own.bTopmost);
+
+    Seen plain;
+    pressWhenShown(&plain);
+    EXPECT_EQ(framework::MessageBoxes::Show(QStringLiteral("Can't open file.")), IDOK);
+    EXPECT_EQ(plain.caption, "Zonteq Velmora 1.2.1");
+    EXPECT_FALSE(plain.bTopmost);
 }
 
 // --- Real transfers with the simulated receiver -----------------------------------
