@@ -1000,6 +1000,12 @@ int CChannelDb::RenumberListedChannels(const uint16_t* pChIds, int nCount)
     if (txn.Result() != 0) {
         return txn.Result();
     }
+    // Every listed channel is rewritten: the undo log keeps the table once
+    // rather than each row twice.
+    const int nSnapshot = UndoLogSnapshotTable("ChannelInfo");
+    if (nSnapshot != 0) {
+        return nSnapshot;
+    }
     // The rows are copied into a temporary table of the connection (keyed by
     // their new number, so they come back out in list order) and written
     // again from there: the cells travel inside SQLite as they are stored.
