@@ -103,6 +103,16 @@ constexpr int IDD_FAVGRP_FORM = 172;  // favourite group tree
 constexpr int IDC_FAVGRP_TREE = 1020;
 constexpr int IDB_SORT_DOWN = 183;
 constexpr int IDB_SORT_UP = 184;
+// Finding and ordering channels (our own ids, above every older one).
+constexpr int IDC_CHANNEL_FILTER = 1900;    // filter box above the channel list
+constexpr int IDD_MOVE_TO_POSITION = 1901;  // "Move to position" input
+constexpr int ID_MOVE_UP = 32901;           // Ctrl+Up
+constexpr int ID_MOVE_DOWN = 32902;         // Ctrl+Down
+constexpr int ID_MOVE_TOP = 32903;          // Ctrl+Home
+constexpr int ID_MOVE_BOTTOM = 32904;       // Ctrl+End
+constexpr int ID_MOVE_TO_POSITION = 32905;  // "Move to position..."
+constexpr int ID_IMPORT_ORDER_CSV = 32906;  // "Channel order from CSV..."
+constexpr int ID_IMPORT_ORDER_DB = 32907;   // "Order from another database..."
 
 // Edit Channel dialog.
 constexpr int IDD_EDIT_CHANNEL = 169;        // "Edit Channel"

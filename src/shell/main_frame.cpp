@@ -1,7 +1,9 @@
 #include "shell/main_frame.h"
 
+#include "db/db_globals.h"
 #include "db/undo_log.h"
 #include "editors/channels/nit_view.h"
+#include "editors/channels/velmora_view.h"
 #include "editors/lnb_fav_options/lnb_view.h"
 #include "framework/document.h"
 #include "framework/message_boxes.h"
@@ -70,7 +72,22 @@ bool CMainFrame::OnCreate()
     AddCommand(VELMORA_ID(ID_FTP_SETTING), QStringLiteral("FTP Setting"));
 
     AddCommand(VELMORA_ID(ID_FORMAT_IMPORT_SATCODX), QStringLiteral("From SatcoDX"));
-    AddCommand(VELMORA_ID(ID_FORMAT_EXPORT), QStringLiteral("&Export"));
+    AddCommand(VELMORA_ID(ID_FORMAT_EXPORT), QStringLiteral("&Export"), {},
+               QStringLiteral("Export the channel list as CSV\nExport"));
+    AddCommand(VELMORA_ID(ID_IMPORT_ORDER_CSV), QStringLiteral("Channel order from &CSV..."), {},
+               QStringLiteral("Put the channel list in the order of a CSV file\nImport order"));
+    AddCommand(
+            VELMORA_ID(ID_IMPORT_ORDER_DB), QStringLiteral("Order from another &database..."), {},
+            QStringLiteral("Put the channel list in the order of another database\nImport order"));
+    // The channel list acts on these even while another pane of its screen
+    // is active; elsewhere they are grayed.
+    for (int id : {ID_FORMAT_EXPORT, ID_IMPORT_ORDER_CSV, ID_IMPORT_ORDER_DB}) {
+        MapUpdate(id, [this](framework::CmdUI& ui) { ui.Enable(g_db && ChannelList()); });
+        MapCommand(id, [this, id] {
+            if (CVelmoraView* pList = ChannelList())
+                pList->RouteCommand(id);
+        });
+    }
     QAction* english = AddCommand(VELMORA_ID(ID_LANGUAGE_ENGLISH), QStringLiteral("&English"));
     english->setCheckable(true);
     english->setChecked(true);
@@ -162,6 +179,10 @@ void CMainFrame::BuildMenus()
     for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS})
         file->addAction(CommandAction(id));
     file->addSeparator();
+    QMenu* fileImport = addMenu(file, QStringLiteral("&Import"), "menuFileImport");
+    fileImport->addAction(CommandAction(ID_IMPORT_ORDER_CSV));
+    fileImport->addAction(CommandAction(ID_IMPORT_ORDER_DB));
+    file->addSeparator();
     file->addAction(CommandAction(ID_DB_UPLOAD));
     file->addAction(CommandAction(ID_DB_DOWNLOAD));
     file->addSeparator();
@@ -213,6 +234,12 @@ bool CMainFrame::OnCreateClient()
     setCentralWidget(m_wndSplitter);
     SetActiveView(screen);
     return true;
+}
+
+CVelmoraView* CMainFrame::ChannelList() const
+{
+    auto* pScreen = qobject_cast<CSplitterView*>(Screen());
+    return pScreen ? qobject_cast<CVelmoraView*>(pScreen->Pane(0)) : nullptr;
 }
 
 framework::View* CMainFrame::Screen() const

@@ -20,6 +20,7 @@
 class QSplitter;
 class QToolBar;
 class CMenuBar;
+class CVelmoraView;
 
 class CMainFrame : public framework::Frame {
     Q_OBJECT
@@ -35,6 +36,8 @@ public:
 
     // The right-hand screen, the navigation bar, the splitter.
     framework::View* Screen() const;
+    // The channel list while the channel screen is shown.
+    CVelmoraView* ChannelList() const;
     CMenuBar* MenuBar() const { return m_pMenuBar; }
     QSplitter* Splitter() const { return m_wndSplitter; }
     QToolBar* ToolBar() const { return m_wndToolBar; }

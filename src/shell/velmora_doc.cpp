@@ -3,6 +3,7 @@
 #include "db/db_globals.h"
 #include "db/undo_log.h"
 #include "db/working_copy.h"
+#include "editors/channels/velmora_view.h"
 #include "framework/frame.h"
 #include "framework/message_boxes.h"
 #include "framework/profile.h"
@@ -23,6 +24,8 @@ namespace {
 
 constexpr const char* kSettingSection = "VelmoraSetting";
 const QString kOpenFailed = QStringLiteral("File open failed reading DB");
+const QString kRenumberFirst =
+        QStringLiteral("The channel order in the list is not saved yet.\nRenumber before saving?");
 
 void SendStatusText(int nPane, const char* pszText)
 {
@@ -253,8 +256,38 @@ bool CVelmoraDoc::SaveTo(const QString& strTarget)
     return false;
 }
 
+CVelmoraView* CVelmoraDoc::ChannelListWithUnsavedOrder() const
+{
+    if (!g_db)
+        return nullptr;
+    for (framework::View* pView : Views()) {
+        auto* pList = qobject_cast<CVelmoraView*>(pView);
+        if (pList && pList->IsOrderUnsaved())
+            return pList;
+    }
+    return nullptr;
+}
+
+int CVelmoraDoc::AskRenumberFirst()
+{
+    CVelmoraView* pList = ChannelListWithUnsavedOrder();
+    if (!pList)
+        return IDNO;
+    const int nAnswer =
+            MessageBoxes::Show(kRenumberFirst, MbButtons::YesNoCancel, MbIcon::Question);
+    if (nAnswer != IDYES)
+        return nAnswer == IDNO ? IDNO : IDCANCEL;
+    pList->OnRenumber();
+    // A Renumber that failed has told the user; nothing more happens.
+    return pList->IsOrderUnsaved() ? IDCANCEL : IDYES;
+}
+
 bool CVelmoraDoc::OnSaveDocument(const QString& path)
 {
+    // An order that lives only in the channel list is written first when
+    // the user says so.
+    if (AskRenumberFirst() == IDCANCEL)
+        return false;
     // A failed save is reported and leaves the changes marked as unsaved;
     // the framework then keeps the old path and title.
     return SaveTo(path);
@@ -262,6 +295,8 @@ bool CVelmoraDoc::OnSaveDocument(const QString& path)
 
 bool CVelmoraDoc::SaveModified()
 {
+    if (AskRenumberFirst() == IDCANCEL)
+        return false;
     if (!g_bModified || !g_db)
         return true;
     switch (MessageBoxes::Show(QStringLiteral("Do you want to save the changed DB contents?"),

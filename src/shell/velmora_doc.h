@@ -25,6 +25,8 @@
 
 #include <QString>
 
+class CVelmoraView;
+
 class CVelmoraDoc : public framework::Document {
     Q_OBJECT
 public:
@@ -66,6 +68,12 @@ public:
     CChannelDb m_db;
 
 private:
+    // The channel list whose order is not the file's, if one is shown.
+    CVelmoraView* ChannelListWithUnsavedOrder() const;
+    // Before a save or the save prompt: while the channel list's order is
+    // not the file's, asks whether to Renumber first. IDYES renumbered,
+    // IDNO go on without, IDCANCEL stop (also when Renumber failed).
+    int AskRenumberFirst();
     void MapTransferCommands();
     // Makes path's working copy the open database (paths set) and tells the
     // user when that fails (the open database then stays as it was).

@@ -1,7 +1,9 @@
 #include "transfer/termios_port.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -92,6 +94,16 @@ int CTermiosPort::Read(uint8_t* pData, size_t nMax)
 {
     if (nMax == 0)
         return 0;
+    if (m_nHeldPos < m_held.size()) {
+        const size_t nTake = std::min(nMax, m_held.size() - m_nHeldPos);
+        std::memcpy(pData, m_held.data() + m_nHeldPos, nTake);
+        m_nHeldPos += nTake;
+        if (m_nHeldPos == m_held.size()) {
+            m_held.clear();
+            m_nHeldPos = 0;
+        }
+        return static_cast<int>(nTake);
+    }
     ssize_t n = ::read(m_fd, pData, nMax);
     if (n >= 0)
         return static_cast<int>(n);
@@ -121,8 +133,12 @@ int CTermiosPort::Write(const uint8_t* pData, size_t nCount)
             m_nLastError = ETIMEDOUT;
             return -1;
         }
+        // While there is no room, what the far end sends is taken in: a peer
+        // that echoes (a shell whose receiver has died) waits for its echo to
+        // be read before it reads more, and would otherwise never make room.
+        const bool bHold = m_held.size() < kMaxHeldInput;
         struct pollfd pfd {
-            m_fd, POLLOUT, 0
+            m_fd, static_cast<short>(POLLOUT | (bHold ? POLLIN : 0)), 0
         };
         int r = ::poll(&pfd, 1, static_cast<int>(nLeft));
         if (r < 0 && errno != EINTR) {
@@ -133,16 +149,34 @@ int CTermiosPort::Write(const uint8_t* pData, size_t nCount)
             m_nLastError = EIO;
             return -1;
         }
+        if (r > 0 && bHold && (pfd.revents & POLLIN))
+            HoldInput();
     }
+}
+
+void CTermiosPort::HoldInput()
+{
+    if (m_nHeldPos > 0) {
+        m_held.erase(m_held.begin(), m_held.begin() + static_cast<std::ptrdiff_t>(m_nHeldPos));
+        m_nHeldPos = 0;
+    }
+    const size_t nOld = m_held.size();
+    m_held.resize(kMaxHeldInput);
+    ssize_t n = ::read(m_fd, m_held.data() + nOld, kMaxHeldInput - nOld);
+    m_held.resize(nOld + static_cast<size_t>(std::max<ssize_t>(n, 0)));
 }
 
 bool CTermiosPort::Purge()
 {
+    m_held.clear();
+    m_nHeldPos = 0;
     return ::tcflush(m_fd, TCIOFLUSH) == 0;
 }
 
 bool CTermiosPort::WaitReadable(int nMs)
 {
+    if (m_nHeldPos < m_held.size())
+        return true;
     struct pollfd pfd {
         m_fd, POLLIN, 0
     };

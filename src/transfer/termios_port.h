@@ -4,11 +4,14 @@
 #include "transfer/byte_port.h"
 
 #include <string>
+#include <vector>
 
 class CTermiosPort : public IBytePort {
 public:
     // Write time-out: a write that finds no room for this long fails.
     static constexpr int kWriteTimeoutMs = 5000;
+    // Input taken in while a write waits for room, at most.
+    static constexpr size_t kMaxHeldInput = 64 * 1024;
 
     // Opens the device for exclusive use, non-blocking; nullptr with errno
     // set when it cannot be opened.
@@ -34,8 +37,12 @@ public:
 
 private:
     explicit CTermiosPort(int fd) : m_fd(fd) {}
+    void HoldInput();
 
     int m_fd;
+    // What arrived while a write waited; Read hands it out first.
+    std::vector<uint8_t> m_held;
+    size_t m_nHeldPos = 0;
     bool m_bExclusive = false;
     int m_nLastError = 0;
 };

@@ -579,6 +579,10 @@ uint32_t CZmodem::DrainRepositions(uint32_t nAsked)
             m_nError = 0;  // nothing more queued
             break;
         }
+        if (IsRecoverableHeaderError(m_nError)) {
+            m_nError = 0;  // a request garbled on the way; the receiver asks again
+            continue;
+        }
         if (m_nError != 0)
             break;
         if (m_nHeaderType == ZRPOS)
@@ -592,6 +596,29 @@ void CZmodem::FailLocalFile()
     int nError = m_pFile->LastError();
     m_nLocalFileError = nError != 0 ? nError : 5 /* EIO */;
     m_nError = static_cast<uint32_t>(m_nLocalFileError);
+}
+
+void CZmodem::MarkReceiverAnswer()
+{
+    m_nAnsweredAt = m_pLink->BytesRead();
+    m_nSentAtAnswer = m_pLink->BytesWritten();
+}
+
+bool CZmodem::ReceiverGone()
+{
+    // Headers that only a sender sends can be our own stream echoed back.
+    if (m_bHeaderReceived && m_nError == 0 && m_nHeaderType != ZDATA && m_nHeaderType != ZFILE &&
+        m_nHeaderType != ZEOF && m_nHeaderType != ZRQINIT)
+        MarkReceiverAnswer();
+    if (m_pLink->BytesRead() - m_nAnsweredAt > kMaxJunk) {
+        m_nError = ZM_ERR_NO_RECEIVER;
+        return true;
+    }
+    // Stray text now and then (a console's log lines) is no sign, only a
+    // steady flow is: the count starts again every so often.
+    if (m_pLink->BytesWritten() - m_nSentAtAnswer > kJunkWindow)
+        MarkReceiverAnswer();
+    return false;
 }
 
 bool CZmodem::CountUncounted(int& nUncounted)
@@ -802,6 +829,10 @@ bool CZmodem::SendFileData()
     bool bRestarted = false;
     uint32_t nRestartAt = 0;
     int nGarbled = 0;
+    // Silent waits for the answer to ZEOF.
+    int nSilent = 0;
+    int nResends = 0;
+    MarkReceiverAnswer();
 
     for (;;) {
         if (IsCancelled())
@@ -832,6 +863,8 @@ bool CZmodem::SendFileData()
             SendDataSubpacket();
             MarkDataEnd();
             PollHeader();
+            if (ReceiverGone())
+                break;
             // Nothing waiting, or a request garbled on the way (the receiver
             // will ask again): keep streaming, for a bounded number of
             // garbled ones in a row.
@@ -900,10 +933,13 @@ bool CZmodem::SendFileData()
         case State::End:
             SendHexHeader(ZEOF, m_nPosition);
             nCounter = 0;
+            nSilent = 0;
             state = State::Await;
             break;
         case State::Await:
             GetHeader();
+            if (ReceiverGone())
+                break;
             if (m_nError == 0) {
                 if (m_nHeaderType == ZRINIT || m_nHeaderType == ZFIN) {
                     MarkDataEnd();
@@ -917,6 +953,28 @@ bool CZmodem::SendFileData()
                     break;
                 }
             }
+            // On a line that has damaged data, the end of it may have been
+            // lost on the way, or a request for it taken for an echo of one
+            // already answered; otherwise ZEOF itself may have been. The
+            // receiver then waits for what is not coming and asks again only
+            // after its own long time-out (lrzsz: 10 s), which a busy machine
+            // can stretch past our patience. After a while of silence the
+            // data goes out again from where the receiver last asked for it,
+            // or, when it never asked again, ZEOF does.
+            if (m_nError == ZM_ERR_TIMEOUT && ++nSilent >= kSilencesBeforeResend &&
+                nResends < kMaxResends) {
+                ++nResends;
+                m_nError = 0;
+                if (bRestarted) {
+                    SetHeaderPosition(ZHEX, ZRPOS, nRestartAt);
+                    state = State::Reposition;
+                } else {
+                    state = State::End;
+                }
+                break;
+            }
+            if (m_nError != ZM_ERR_TIMEOUT)
+                nSilent = 0;
             if (++nCounter < 100)
                 m_nError = 0;
             else if (m_nError == 0)

@@ -73,6 +73,9 @@ inline constexpr uint32_t ZM_ERR_FILE_READ = 0x2000000C;
 inline constexpr uint32_t ZM_ERR_NO_PROGRESS = 0x20000010;
 // The receiver asked for data from outside the file.
 inline constexpr uint32_t ZM_ERR_BAD_POSITION = 0x20000011;
+// What comes back while sending is not a receiver's answers: its program has
+// died and the shell is echoing the stream.
+inline constexpr uint32_t ZM_ERR_NO_RECEIVER = 0x20000012;
 
 // The capability byte of the first receiver a send transfer meets; kept for
 // the run of the program and used by every later send transfer. Engines use
@@ -103,6 +106,19 @@ public:
     // position are echoes of the damage already answered (sent before our
     // restart reached the receiver) until this much new data has gone out.
     static constexpr uint32_t kResyncWindow = 16 * 1024;
+    // Bytes a sender takes in without one receiver's header among them
+    // before it concludes that no receiver is there any more. A live
+    // receiver sends nothing but headers while data flows, a few dozen bytes
+    // each, so even a badly garbled line stays far below this; a shell
+    // echoing the stream passes it within a fraction of a second.
+    static constexpr uint64_t kMaxJunk = 8 * 1024;
+    // ... within this much sent (stray console text is no sign).
+    static constexpr uint64_t kJunkWindow = 64 * 1024;
+    // Silent waits (about 0.1 s each) for the answer to ZEOF after which the
+    // data goes out again from where the receiver last asked for it (or ZEOF
+    // again when it never asked), and how often that is done for one file.
+    static constexpr int kSilencesBeforeResend = 20;
+    static constexpr int kMaxResends = 3;
     // Patient reads (about 0.1 s each) that make one counted attempt while
     // a file offer waits for its answer: a receiver on a busy machine can
     // be slow to answer, and one whose answer was lost asks again after its
@@ -217,6 +233,8 @@ private:
     void MarkDataStart();
     void MarkDataEnd();
     void FailLocalFile();
+    void MarkReceiverAnswer();
+    bool ReceiverGone();
 
     ITransferOwner* m_pOwner;
     IBytePort* m_pPort;
@@ -245,6 +263,9 @@ private:
     int m_nBlockSize = kBufferSize;
     uint32_t m_nError = 0;
     int m_nLocalFileError = 0;
+    // Bytes read up to the last header that came from a receiver.
+    uint64_t m_nAnsweredAt = 0;
+    uint64_t m_nSentAtAnswer = 0;
 
     // Bytes of the frame being sent; one write per frame.
     std::vector<uint8_t> m_output;

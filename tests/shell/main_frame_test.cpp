@@ -103,8 +103,10 @@ TEST_F(ShellTest, MenusWithTheirTextsAndKeys)
     emit menu("menuFile")->aboutToShow();
     EXPECT_EQ(ActionTexts(menu("menuFile")->actions()),
               (QStringList{"&New\tCtrl+N", "&Open\tCtrl+O", "&Close", "&Save\tCtrl+S",
-                           "Save &As...", "-", "DB &Upload from Target", "DB &Download to Target",
-                           "-", "Recent File", "-", "E&xit"}));
+                           "Save &As...", "-", "&Import", "-", "DB &Upload from Target",
+                           "DB &Download to Target", "-", "Recent File", "-", "E&xit"}));
+    EXPECT_EQ(ActionTexts(menu("menuFileImport")->actions()),
+              (QStringList{"Channel order from &CSV...", "Order from another &database..."}));
     EXPECT_EQ(ActionTexts(menu("menuEdit")->actions()),
               (QStringList{"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "-", "&Add", "&Edit\tSpace",
                            "&Delete\tDel"}));

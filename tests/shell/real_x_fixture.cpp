@@ -29,6 +29,8 @@ Rows Query(const QString& path, const char* pszSql)
         ADD_FAILURE() << "cannot open " << path.toStdString();
         return rows;
     }
+    // The program may be writing the file being polled: wait for its lock.
+    sqlite3_busy_timeout(pDb, 20000);
     sqlite3_stmt* pStmt = nullptr;
     if (sqlite3_prepare_v2(pDb, pszSql, -1, &pStmt, nullptr) != SQLITE_OK) {
         ADD_FAILURE() << pszSql << ": " << sqlite3_errmsg(pDb);

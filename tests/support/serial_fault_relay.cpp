@@ -123,6 +123,7 @@ void CFaultRelay::Run()
             if (n <= 0)
                 continue;
             bIdle = false;
+            (d == 0 ? m_nFromNear : m_nFromFar) += static_cast<uint64_t>(n);
             std::vector<uint8_t> out;
             out.reserve(static_cast<size_t>(n));
             for (ssize_t i = 0; i < n; ++i) {

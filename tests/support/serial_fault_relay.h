@@ -29,6 +29,10 @@ public:
     // The pty path velmora-transfer opens.
     const std::string& NearPath() const { return m_strNearPath; }
     uint64_t Damaged() const { return m_nDamaged; }
+    // Bytes taken from the near end (what velmora-transfer wrote) and from
+    // the far end (what the console wrote), damaged ones included.
+    uint64_t FromNear() const { return m_nFromNear; }
+    uint64_t FromFar() const { return m_nFromFar; }
 
 private:
     void Run();
@@ -40,5 +44,7 @@ private:
     bool m_bReady = false;
     std::atomic<bool> m_bStop{false};
     std::atomic<uint64_t> m_nDamaged{0};
+    std::atomic<uint64_t> m_nFromNear{0};
+    std::atomic<uint64_t> m_nFromFar{0};
     std::thread m_thread;
 };

@@ -167,3 +167,25 @@ bool CPtyShell::WaitUsable(int nTimeoutMs) const
     }
     return false;
 }
+
+int CPtyShell::KillProgram(const std::string& strName) const
+{
+    int nKilled = 0;
+    std::error_code ec;
+    const fs::path dir = fs::canonical(m_dir, ec);
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string strPid = entry.path().filename().string();
+        if (strPid.empty() || strPid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::string strComm;
+        std::getline(std::ifstream(entry.path() / "comm"), strComm);
+        if (strComm != strName)
+            continue;
+        std::error_code ecCwd;
+        if (fs::read_symlink(entry.path() / "cwd", ecCwd) != dir)
+            continue;
+        if (::kill(static_cast<pid_t>(std::stol(strPid)), SIGKILL) == 0)
+            ++nKilled;
+    }
+    return nKilled;
+}

@@ -33,6 +33,10 @@ public:
     // takes commands again.
     bool WaitUsable(int nTimeoutMs) const;
 
+    // Kills (SIGKILL) the console's own processes named strName (rz, sz)
+    // running in the console's folder; how many were killed.
+    int KillProgram(const std::string& strName) const;
+
 private:
     std::filesystem::path m_dir;
     std::filesystem::path m_tty;

@@ -1,18 +1,24 @@
 #include "memory_port.h"
 #include "recording_owner.h"
+#include "test_waits.h"
 #include "transfer/serial_link.h"
 #include "transfer/serial_port.h"
 #include "transfer/termios_port.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <poll.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -184,6 +190,74 @@ TEST(SerialPortTest, OrderlyReleaseDropsDtrAndFlushes)
     EXPECT_EQ(line.PurgeCount(), 1);
     EXPECT_EQ(line.Pending(), 0u);
     EXPECT_EQ(line.NowMs(), 2u);
+}
+
+// A far end that has something to say finishes saying it before it reads
+// on (a shell echoing what it got, socat writing it out). A write that waits
+// for room takes in what arrives meanwhile, or both ends would wait for each
+// other until the write time-out; Read then hands out what was taken in, in
+// order.
+TEST(SerialPortTest, WriteWaitingForRoomTakesInWhatArrives)
+{
+    Pty pty;
+    ASSERT_FALSE(pty.SlavePath().empty());
+    std::unique_ptr<CTermiosPort> port(CTermiosPort::Open(pty.SlavePath()));
+    ASSERT_TRUE(port);
+    ASSERT_TRUE(port->ConfigureRaw(115200));
+    ::fcntl(pty.Master(), F_SETFL, ::fcntl(pty.Master(), F_GETFL) | O_NONBLOCK);
+
+    constexpr size_t kSize = 256 * 1024;    // far more than a pty holds
+    constexpr size_t kFarSays = 48 * 1024;  // letters: no XON/XOFF for the line to act on
+    std::vector<uint8_t> ours(kSize, 0x55);
+    std::atomic<bool> bStop{false};
+    size_t nFarGot = 0;
+    std::thread far([&] {
+        size_t nSaid = 0;
+        std::vector<uint8_t> buf(8192);
+        while (!bStop && nFarGot < kSize) {
+            if (nSaid < kFarSays) {
+                uint8_t said[4096];
+                for (size_t i = 0; i < sizeof said; ++i)
+                    said[i] = static_cast<uint8_t>('a' + (nSaid + i) % 26);
+                ssize_t n = ::write(pty.Master(), said, std::min(sizeof said, kFarSays - nSaid));
+                if (n > 0)
+                    nSaid += static_cast<size_t>(n);
+            } else {
+                ssize_t n = ::read(pty.Master(), buf.data(), buf.size());
+                if (n > 0)
+                    nFarGot += static_cast<size_t>(n);
+            }
+            struct pollfd pfd {
+                pty.Master(), static_cast<short>(nSaid < kFarSays ? POLLOUT : POLLIN), 0
+            };
+            ::poll(&pfd, 1, 10);
+        }
+    });
+
+    size_t nWritten = 0;
+    while (nWritten < kSize) {
+        int n = port->Write(ours.data() + nWritten, kSize - nWritten);
+        if (n <= 0)
+            break;
+        nWritten += static_cast<size_t>(n);
+    }
+    EXPECT_EQ(nWritten, kSize);
+
+    std::vector<uint8_t> heard;
+    std::vector<uint8_t> buf(8192);
+    const auto tEnd = std::chrono::steady_clock::now() + kEventWait;
+    while (heard.size() < kFarSays && std::chrono::steady_clock::now() < tEnd) {
+        int n = port->Read(buf.data(), buf.size());
+        if (n > 0)
+            heard.insert(heard.end(), buf.begin(), buf.begin() + n);
+        else
+            port->WaitReadable(10);
+    }
+    bStop = true;
+    far.join();
+    ASSERT_EQ(heard.size(), kFarSays);
+    for (size_t i = 0; i < kFarSays; ++i)
+        ASSERT_EQ(heard[i], static_cast<uint8_t>('a' + i % 26)) << i;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -185,6 +186,43 @@ TEST_F(ZmodemInteropTest, CancelledUploadEndsAndLeavesTheShellUsable)
     EXPECT_TRUE(shell.WaitUsable(kEventWaitMs));
     // No partial data anywhere, and the name reserved at Start is given back.
     EXPECT_EQ(Listing(PcDir()), std::set<std::string>{});
+}
+
+// The receiver's rz dies in the middle of a download on a 115200 bit/s line.
+// The sender must notice that nobody takes the data any more and end with
+// the failure message, instead of pushing the rest of the file (about a
+// minute and a half at this rate) into the dead line and waiting out every
+// time-out after it.
+TEST_F(ZmodemInteropTest, ReceiverThatDiesMidDownloadIsNoticed)
+{
+    CPtyShell shell(StbDir(), Tty());
+    ASSERT_TRUE(shell.Ready()) << shell.Error();
+    CFaultRelay::Options line;
+    line.nBytesPerSecond = 11520;
+    CFaultRelay relay(Tty().string(), line);
+    ASSERT_TRUE(relay.Ready());
+    WriteFile(PcDir() / "channels.dat", zmtest::RandomBytes(1048576, 23));
+
+    CTransferProcess transfer({"download", "--force", "--progress=plain", "--serial",
+                               relay.NearPath(), (PcDir() / "channels.dat").string()});
+    std::chrono::steady_clock::time_point tKilled;
+    bool bKilled = false;
+    ASSERT_TRUE(transfer.Wait(kTransferTimeoutMs, [&](const std::string& strLine) {
+        if (!bKilled && ProgressOf(strLine) >= 2 && shell.KillProgram("rz") > 0) {
+            bKilled = true;
+            tKilled = std::chrono::steady_clock::now();
+        }
+    })) << transfer.Err();
+    ASSERT_TRUE(bKilled) << transfer.Err();
+    const double dSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - tKilled).count();
+    EXPECT_EQ(transfer.ExitCode(), 1);
+    EXPECT_TRUE(Contains(transfer.Err(), "DB serial download is Failed!\n")) << transfer.Err();
+    EXPECT_FALSE(Contains(transfer.Err(), "completed"));
+    // The fixed 5 s before "exit 0" and little else (about 5.2 s measured);
+    // the bound only tells noticing apart from streaming the rest.
+    EXPECT_LT(dSeconds, 20.0);
+    std::printf("receiver killed: the download ended %.1f s later\n", dSeconds);
 }
 
 TEST_F(ZmodemInteropTest, ReceiverWithoutDbDatFailsCleanly)

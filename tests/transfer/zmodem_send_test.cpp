@@ -340,7 +340,10 @@ TEST_F(ZmodemSendTest, SessionEndWithoutZfinBackFails)
     EXPECT_EQ(lines.back(), "T:exit 0\r\n");  // no "OO"
 }
 
-TEST_F(ZmodemSendTest, UnansweredEndOfFileIsAwaitedAHundredTimes)
+// A receiver that never asked for data again gets ZEOF again after a while
+// without an answer (ZEOF may have been lost), three times at most; then 100
+// patient waits and the send fails.
+TEST_F(ZmodemSendTest, UnansweredEndOfFileIsResentThenAwaitedAHundredTimes)
 {
     CFakeReceiver::Options options;
     options.answerEof = [] { return Bytes{}; };
@@ -348,10 +351,52 @@ TEST_F(ZmodemSendTest, UnansweredEndOfFileIsAwaitedAHundredTimes)
     CRecordingOwner owner(10);
     EXPECT_FALSE(Send(receiver, WriteFile(zmtest::RandomBytes(10, 1)), owner));
     Lines lines = Exchange(receiver);
-    EXPECT_EQ(CountFrames(lines, "ZEOF"), 1);
+    EXPECT_EQ(CountFrames(lines, "ZDATA"), 1);
+    EXPECT_EQ(CountFrames(lines, "ZEOF"), 1 + CZmodem::kMaxResends);
     EXPECT_EQ(CountFrames(lines, "ZFIN"), 0);
-    // 100 patient waits of about 100 ms each.
-    EXPECT_GE(TimeOf("exit 0\r\n") - TimeOf("rz\r"), 100u * 100u);
+    // 100 patient waits of about 100 ms each after the last one.
+    const uint64_t nWaits = CZmodem::kMaxResends * CZmodem::kSilencesBeforeResend + 100u;
+    EXPECT_GE(TimeOf("exit 0\r\n") - TimeOf("rz\r"), nWaits * 100u);
+}
+
+// The data resent at the receiver's request is damaged again and the
+// receiver asks for the same place at once, which the sender takes for an
+// echo of the request it has answered. The receiver, like lrzsz's rz, then
+// ignores the end of the file at the wrong place and waits: after a while
+// of silence the data goes out again from where it asked, and the file
+// completes.
+TEST_F(ZmodemSendTest, RequestTakenForAnEchoIsAnsweredAfterASilence)
+{
+    const Bytes content = zmtest::RandomBytes(3000, 5);
+    bool bArmed = false;
+    bool bDamaged = false;
+    bool bDiscarding = false;
+    CFakeReceiver::Options options;
+    options.rposAfterSubpacket = {{1, 1024}};
+    options.intercept = [&](CFakeReceiver& rx, CMemoryPort& port, const Frame& f) {
+        const auto nHave = static_cast<uint32_t>(rx.Stored().size());
+        if (f.kind == Frame::Kind::Subpacket) {
+            if (bArmed) {
+                bArmed = false;
+                bDamaged = bDiscarding = true;
+                rx.Answer(port, HexHeader(ZRPOS, nHave), true);
+                return true;
+            }
+            return bDiscarding;
+        }
+        if (f.IsHeader(ZEOF))
+            return f.Position() != nHave;
+        if (f.IsHeader(ZDATA) && f.Position() == nHave) {
+            bArmed = !bDamaged && nHave == 1024;
+            bDiscarding = false;
+        }
+        return false;
+    };
+    CFakeReceiver receiver(options);
+    CRecordingOwner owner(3000);
+    EXPECT_TRUE(Send(receiver, WriteFile(content), owner));
+    EXPECT_EQ(receiver.Stored(), content);
+    EXPECT_EQ(CountFrames(Exchange(receiver), "ZDATA/C@1024"), 2);
 }
 
 TEST_F(ZmodemSendTest, CancelSendsTheAbortSequenceAndLeavesTheShell)
@@ -467,10 +512,11 @@ TEST_F(ZmodemSendTest, RepeatedRequestsRestartOnceAndRequestsOutsideTheFileFail)
         if (bAsked || f.kind != Frame::Kind::Subpacket || f.end != 'i' || f.data.size() != 1024)
             return false;
         bAsked = true;
-        // Three requests for 1024 queued at once, then another echo later.
-        rx.Answer(port,
-                  zmtest::Concat(
-                          {HexHeader(ZRPOS, 1024), HexHeader(ZRPOS, 1024), HexHeader(ZRPOS, 1024)}),
+        // Three requests for 1024 queued at once, the middle one garbled on
+        // the way.
+        Bytes garbled = HexHeader(ZRPOS, 1024);
+        garbled[6] = '1';
+        rx.Answer(port, zmtest::Concat({HexHeader(ZRPOS, 1024), garbled, HexHeader(ZRPOS, 1024)}),
                   true);
         return true;
     };
@@ -520,6 +566,67 @@ TEST_F(ZmodemSendTest, EscapesWhatTheReceiverAsksFor)
         EXPECT_NE(std::search(wire.begin(), wire.end(), c.escaped.begin(), c.escaped.end()),
                   wire.end());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The receiver's program dies in the middle of the stream and its shell
+// echoes whatever arrives. A live receiver sends nothing but headers while
+// data flows, so the sender leaves within a few KiB of echo instead of
+// pushing the rest of the file into the shell and waiting out every
+// time-out after it; the fixed 5 s before "exit 0" is all that follows.
+class CDyingReceiver : public CMemoryPort::IPeer {
+public:
+    explicit CDyingReceiver(int nDieAfter) : m_nDieAfter(nDieAfter)
+    {
+        CFakeReceiver::Options options;
+        options.intercept = [this](CFakeReceiver&, CMemoryPort&, const Frame& f) {
+            if (f.kind == Frame::Kind::Subpacket && f.end == 'i' && ++m_nSubpackets == m_nDieAfter)
+                m_bDead = true;
+            return false;
+        };
+        m_receiver.emplace(options);
+    }
+
+    void OnWrite(CMemoryPort& port, const uint8_t* pData, size_t nCount) override
+    {
+        if (m_bDead) {
+            m_nAfterDeath += nCount;
+            port.Feed(pData, nCount);  // the shell's echo
+            return;
+        }
+        m_receiver->OnWrite(port, pData, nCount);
+    }
+
+    size_t AfterDeath() const { return m_nAfterDeath; }
+
+private:
+    int m_nDieAfter;
+    int m_nSubpackets = 0;
+    bool m_bDead = false;
+    size_t m_nAfterDeath = 0;
+    std::optional<CFakeReceiver> m_receiver;
+};
+
+TEST_F(ZmodemSendTest, ReceiverThatDiesMidStreamIsLeftAtOnce)
+{
+    CDyingReceiver receiver(20);
+    CRecordingOwner owner(1 << 20);
+    m_port = CMemoryPort();
+    m_port.SetPeer(&receiver);
+    CZmodem engine(&owner, &m_port);
+    engine.SetReceiverCapabilities(&*m_capabilities);
+    std::vector<std::string> files{WriteFile(zmtest::RandomBytes(1 << 20, 4))};
+    EXPECT_FALSE(engine.SendToTarget(&files));
+    EXPECT_EQ(engine.GetError(), ZM_ERR_NO_RECEIVER);
+    // A few subpackets beyond the echo bound, not the rest of the megabyte.
+    EXPECT_LT(receiver.AfterDeath(), 32u * 1024u);
+    const std::string strTail = zmtest::ToText(m_port.Writes().back().bytes);
+    EXPECT_EQ(strTail, "exit 0\r\n");
+    EXPECT_LE(m_port.Writes().back().nAtMs - m_port.Writes()[m_port.Writes().size() - 2].nAtMs,
+              5000u + 100u);
 }
 
 }  // namespace

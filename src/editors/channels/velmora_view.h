@@ -12,6 +12,8 @@
 // while it is the active view.
 
 #include "db/channel_db.h"
+#include "db/order_source.h"
+#include "editors/channels/channel_filter.h"
 #include "editors/common/list_drag.h"
 #include "framework/drag_helper.h"
 #include "framework/view.h"
@@ -19,7 +21,10 @@
 #include <QPoint>
 #include <QString>
 
+#include <vector>
+
 class CRecordListCtrl;
+class QLineEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
 struct ChannelRecord;
@@ -51,6 +56,50 @@ public:
     void OnDelete();
     void OnRenumber();
 
+    // The filter box above the list (Ctrl+F shows and focuses it, Escape
+    // clears and hides it): rows whose service, provider or satellite do not
+    // contain its text are hidden, never removed. Commands act on the
+    // selected rows that are visible; Renumber still numbers every row.
+    QLineEdit* FilterBox() const { return m_pFilter; }
+    void ShowFilter();
+    void ClearFilter();
+    bool IsFilterActive() const { return m_filter.IsActive(); }
+    int VisibleRowCount() const { return m_nVisibleRows; }
+
+    // Keyboard moves of the selected visible rows, in the list only (as a
+    // drag inside the list): one place up or down past the next visible
+    // row, to the top or the bottom of the whole list, or so that the
+    // first of them lands at a 1-based position of the whole list.
+    void MoveSelectedUp();
+    void MoveSelectedDown();
+    void MoveSelectedToTop();
+    void MoveSelectedToBottom();
+    void MoveSelectedToPosition(int nPosition);
+    void OnMoveToPosition();  // asks for the position
+
+    // Format > Export: the rows as shown (the visible ones, in list order)
+    // to a CSV file the user names.
+    void OnExportCsv();
+    bool ExportCsv(const QString& strPath);
+    // File > Import > Channel order from CSV...: the list takes the file's
+    // order (rows matched by ch_id, else by tuning and name); rows the file
+    // does not name follow in their present order. A file that cannot be
+    // used is refused with its line and what is wrong; nothing changes.
+    void OnImportCsv();
+    bool ImportCsv(const QString& strPath);
+    // File > Import > Order from another database...: the listed channels
+    // take the order of their matches in the reference (the others follow),
+    // after a summary the user applies; Renumber is asked at once, and the
+    // reference's favourite groups can be copied.
+    void OnImportOrderFromDb();
+    bool ImportOrderFromDb(const QString& strPath);
+
+    // True while the list's order is not the file's (the numbers shown in
+    // column 0, which are the file's ch_order, do not rise from row to row).
+    bool IsOrderUnsaved() const;
+    // The last text this view put in the status bar's message pane.
+    const QString& StatusText() const { return m_strStatus; }
+
     // Drag and drop of channel rows: onto a favourite group of the group
     // tree, onto the favourite list (the group m_nCurFavGroup), or within
     // the list itself (the rows move; Renumber writes the order). The
@@ -71,6 +120,20 @@ protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
+    void ApplyFilter();
+    // The order keys of every row (from the open file, by the row's ch_id).
+    std::vector<OrderChannel> RowKeys();
+    // Copies the reference's groups and their matched channels; false
+    // after telling the user it failed (nothing copied).
+    bool CopyFavGroups(const std::vector<OrderFavGroup>& groups);
+    void LayOut();
+    // Puts the rows in a new order (row i becomes the row at order[i]) and
+    // shows the first selected row.
+    void ApplyMove(const std::vector<int>& order);
+    // Says in the status bar when the order stops or starts being the
+    // file's (bAlways: says it again even when nothing changed).
+    void UpdateOrderStatus(bool bAlways = false);
+    void SetStatus(const QString& strText);
     void OnContextMenu(const QPoint& ptGlobal);
     void OnHeaderClick(int nColumn);
     void SetSortArrow(int nColumn, bool bAscending);
@@ -81,6 +144,11 @@ private:
     void OnDragOver(const framework::DragTarget& target) override;
     void OnDrop(const framework::DragTarget& target) override;
 
+    QLineEdit* m_pFilter = nullptr;
+    CChannelFilter m_filter;
+    int m_nVisibleRows = 0;
+    bool m_bOrderUnsaved = false;
+    QString m_strStatus;
     CRecordListCtrl* m_pList = nullptr;
     CChannelDb m_db;
     bool m_bFirstInit = true;

@@ -2,10 +2,14 @@
 
 #include "editors/common/record_list_ctrl.h"
 
+#include <QCollator>
+#include <QCollatorSortKey>
+
 #include <algorithm>
+#include <numeric>
 
 CListSorter::CListSorter(CRecordListCtrl& list, int nColumn, bool bNumeric)
-    : m_list(list), m_bNumeric(bNumeric)
+    : m_list(list), m_nColumn(nColumn), m_bNumeric(bNumeric)
 {
     const int nCount = m_list.GetItemCount();
     if (m_bNumeric) {
@@ -21,10 +25,39 @@ CListSorter::CListSorter(CRecordListCtrl& list, int nColumn, bool bNumeric)
     }
 }
 
+void CListSorter::SetNaturalOrder(const QLocale& locale)
+{
+    // The "C" locale knows no language: English stands in for it.
+    m_naturalLocale = locale.language() == QLocale::C ? QLocale(QLocale::English) : locale;
+}
+
+std::vector<int> CListSorter::NaturalOrder(bool bAscending) const
+{
+    QCollator collator(*m_naturalLocale);
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setIgnorePunctuation(false);
+    const int nCount = m_list.GetItemCount();
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(static_cast<size_t>(nCount));
+    for (int r = 0; r < nCount; ++r)
+        keys.push_back(collator.sortKey(m_list.GetItemText(r, m_nColumn)));
+    std::vector<int> order(static_cast<size_t>(nCount));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&keys, bAscending](int a, int b) {
+        const QCollatorSortKey& ka = keys[static_cast<size_t>(a)];
+        const QCollatorSortKey& kb = keys[static_cast<size_t>(b)];
+        return bAscending ? ka.compare(kb) < 0 : kb.compare(ka) < 0;
+    });
+    return order;
+}
+
 void CListSorter::Sort(bool bAscending)
 {
     std::vector<int> order;
-    if (m_bNumeric) {
+    if (!m_bNumeric && m_naturalLocale) {
+        order = NaturalOrder(bAscending);
+    } else if (m_bNumeric) {
         // Each row's value made unsigned (and inverted for descending) so
         // that its bytes order as the numbers do, sorted by a stable radix
         // sort: rows with equal values keep their previous order in both

@@ -5,8 +5,16 @@
 // the rows in that order in one step: item data, texts and selection travel
 // with their rows, so nothing needs restoring afterwards. Construct, Sort,
 // on an unchanged list.
+//
+// SetNaturalOrder switches text columns to the order of a language, as a
+// reader expects it: accented letters among their base letters ("ÇANAL"
+// with the C's), digit runs as numbers ("Kanal 9" before "Kanal 10"), case
+// ignored. Numeric columns stay numeric.
+
+#include <QLocale>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +28,7 @@ public:
     CListSorter(const CListSorter&) = delete;
     CListSorter& operator=(const CListSorter&) = delete;
 
+    void SetNaturalOrder(const QLocale& locale);
     void Sort(bool bAscending);
 
     // The text order: negative when a goes before b. Letters compare without
@@ -33,8 +42,14 @@ private:
         int nRow;
     };
 
+    // The rows in natural order (ascending or descending), equal keys in
+    // their present order.
+    std::vector<int> NaturalOrder(bool bAscending) const;
+
     CRecordListCtrl& m_list;
+    int m_nColumn;
     bool m_bNumeric;
+    std::optional<QLocale> m_naturalLocale;
     std::vector<int> m_numbers;  // each row's number, in row order
     std::vector<TextKey> m_texts;
     std::string m_text;  // every text key, one after the other

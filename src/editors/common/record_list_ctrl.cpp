@@ -273,8 +273,10 @@ const std::vector<int>& CRecordListCtrl::SelectedRows() const
     if (!m_bSelectedRowsValid) {
         m_selectedRows.clear();
         for (const QItemSelectionRange& range : selectionModel()->selection()) {
-            for (int r = range.top(); r <= range.bottom(); ++r)
-                m_selectedRows.push_back(r);
+            for (int r = range.top(); r <= range.bottom(); ++r) {
+                if (!isRowHidden(r, QModelIndex()))
+                    m_selectedRows.push_back(r);
+            }
         }
         std::sort(m_selectedRows.begin(), m_selectedRows.end());
         m_selectedRows.erase(std::unique(m_selectedRows.begin(), m_selectedRows.end()),
@@ -376,7 +378,9 @@ void CRecordListCtrl::ReorderRows(const std::vector<int>& order)
     // one the reorder asks for is then only this reorder's.
     executeDelayedItemsLayout();
     m_pModel->Reorder(order);
-    m_bReorderOnly = true;
+    // Hidden rows are left out of the view's layout, so which positions it
+    // shows changes with the order: then it lays the rows out again.
+    m_bReorderOnly = !m_bAnyHidden;
 }
 
 void CRecordListCtrl::doItemsLayout()
@@ -406,6 +410,28 @@ void CRecordListCtrl::GetItemNumbers(int nCol, std::vector<int>& numbers) const
 void CRecordListCtrl::SetRowNumbers(int nCol, int nFirst)
 {
     m_pModel->SetNumbers(nCol, nFirst);
+}
+
+void CRecordListCtrl::SetItemsHidden(const std::vector<char>& hidden)
+{
+    const int nCount = GetItemCount();
+    const bool bUpdates = updatesEnabled();
+    bool bAnyHidden = false;
+    setUpdatesEnabled(false);
+    for (int r = 0; r < nCount; ++r) {
+        const bool bHide = static_cast<size_t>(r) < hidden.size() && hidden[static_cast<size_t>(r)];
+        if (bHide != isRowHidden(r, QModelIndex()))
+            setRowHidden(r, QModelIndex(), bHide);
+        bAnyHidden = bAnyHidden || bHide;
+    }
+    m_bAnyHidden = bAnyHidden;
+    setUpdatesEnabled(bUpdates);
+    m_bSelectedRowsValid = false;
+}
+
+bool CRecordListCtrl::IsItemHidden(int nRow) const
+{
+    return isRowHidden(nRow, QModelIndex());
 }
 
 int CRecordListCtrl::GetItemNumber(int nRow, int nCol) const

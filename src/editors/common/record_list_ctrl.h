@@ -85,6 +85,15 @@ public:
     // Writes nFirst, nFirst + 1, ... ("%d") into column nCol of the rows
     // from the first down, in one step.
     void SetRowNumbers(int nCol, int nFirst);
+
+    // Rows a filter hides stay in the list: every row index still counts
+    // them, Renumber and the sort still see them. A hidden row never counts
+    // as selected (GetNextSelectedRow, GetSelectedCount, IsRowSelected, the
+    // drag image), so commands act on the rows the user can see. hidden has
+    // one flag per row; rows past its end are shown. Only rows whose state
+    // changes are touched, with painting suspended.
+    void SetItemsHidden(const std::vector<char>& hidden);
+    bool IsItemHidden(int nRow) const;
     // Sort keys of a cell without making its text: its leading decimal number
     // (as editors::ParseDecimal of the text), and its Latin-1 bytes appended
     // to out.
@@ -153,6 +162,9 @@ private:
     // True from a reorder until the next layout, unless anything else that
     // needs one happened in between.
     bool m_bReorderOnly = false;
+    // Some row may be hidden (set by SetItemsHidden; rows removed later may
+    // have taken the hidden ones with them).
+    bool m_bAnyHidden = false;
     QPoint m_ptPress;    // viewport point of the last left press
     QPoint m_ptPointer;  // global point of the last mouse move
 };

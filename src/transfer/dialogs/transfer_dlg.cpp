@@ -94,10 +94,14 @@ void CTransferDlg::OnWorkerFinished()
     m_bWorkerRunning = false;
     if (m_pStart)
         m_pStart->setEnabled(true);
-    if (m_bCancelPending) {
+    // A worker that finished its job before it saw the flag has done the
+    // transfer: that end stands, whatever the late Cancel asked.
+    if (m_bCancelPending && !(m_end && *m_end == TransferEnd::Ok)) {
+        m_end.reset();
         QDialog::reject();
         return;
     }
+    m_bCancelPending = false;
     if (m_end) {
         const TransferEnd end = *m_end;
         m_end.reset();

@@ -123,6 +123,10 @@ void CUploadDlg::FinishUpload()
         if (!m_strWritten.empty())
             m_strFilePath = QFile::decodeName(m_strWritten.c_str());
         bOpen = m_bOpenAfter && !IsCancelled();
+        // Cancel came while the last bytes were arriving: the transfer ends
+        // cancelled, and a cancelled transfer leaves no file behind.
+        if (IsCancelled())
+            QFile::remove(m_strFilePath);
         if (bOpen) {
             const QByteArray path = QFile::encodeName(m_strFilePath);
             // Checked at Start: the path always fits.

@@ -10,6 +10,7 @@
 #include "framework/wait_cursor.h"
 #include "res/resource_ids.h"
 
+#include <QCollator>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -391,12 +392,15 @@ TEST_F(ChannelViewTest, ContextMenuOffersTheEditCommandsGrayedWithoutAFile)
     ContextMenu();
     ASSERT_EQ(m_ui.Menus().size(), 1u);
     const auto& items = m_ui.Menus()[0];
-    ASSERT_EQ(items.size(), 5u);
-    const std::vector<std::pair<int, QString>> expected = {{ID_EDIT_ADD, "Add"},
-                                                           {ID_EDIT_EDIT, "Edit\tSpace"},
-                                                           {ID_EDIT_DELETE, "Delete\tDel"},
-                                                           {0, ""},
-                                                           {ID_RENUMBER, "Renumber"}};
+    ASSERT_EQ(items.size(), 7u);
+    const std::vector<std::pair<int, QString>> expected = {
+            {ID_EDIT_ADD, "Add"},
+            {ID_EDIT_EDIT, "Edit\tSpace"},
+            {ID_EDIT_DELETE, "Delete\tDel"},
+            {0, ""},
+            {ID_RENUMBER, "Renumber"},
+            {0, ""},
+            {ID_MOVE_TO_POSITION, "Move to position..."}};
     for (size_t i = 0; i < items.size(); ++i) {
         EXPECT_EQ(items[i].id, expected[i].first);
         EXPECT_EQ(items[i].text, expected[i].second);
@@ -463,11 +467,18 @@ TEST_F(ChannelViewTest, HeaderClicksSortNumbersAndTextsBothWaysWithArrows)
     expectOnlyArrow(7, down);
     EXPECT_FALSE(m_pView->SortAscending());
 
-    // Another column: ascending first, texts without regard to case.
+    // Another column: ascending first, texts in natural order (case and
+    // accents as a reader takes them; the sorter's tests have the table).
     ClickHeader(1);
     EXPECT_TRUE(m_pView->SortAscending());
-    EXPECT_EQ(Column(1), TextsOf("SELECT name FROM ChannelInfo WHERE ch_id < 20000 ORDER BY name "
-                                 "COLLATE NOCASE, ch_id"));
+    QStringList natural =
+            TextsOf("SELECT name FROM ChannelInfo WHERE ch_id < 20000 ORDER BY ch_id");
+    QCollator collator(QLocale(QLocale::English));
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(natural.begin(), natural.end(),
+                     [&collator](const QString& a, const QString& b) { return collator(a, b); });
+    EXPECT_EQ(Column(1), natural);
     expectOnlyArrow(1, up);
     ExpectRowsMatchTheirChannels();
 

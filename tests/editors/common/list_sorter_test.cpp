@@ -158,4 +158,90 @@ TEST(ListSorter, AShownListShowsEveryRowAfterASortThatFollowsNewRows)
     EXPECT_FALSE(list.GetRowRect(4).isEmpty());
 }
 
+// With rows hidden by a filter, a sort still leaves every shown row where
+// the view draws it, and the hidden rows stay hidden.
+TEST(ListSorter, HiddenRowsStayHiddenAndShownRowsLaidOutAfterASort)
+{
+    CRecordListCtrl list;
+    Fill(list, {"50", "40", "30", "20", "10"});
+    list.resize(300, 400);
+    list.show();
+    list.SetItemsHidden({1, 0, 1, 0, 0});  // "50" and "30"
+    QCoreApplication::processEvents();
+    Sort(list, true, true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Column(list, 1), (QStringList{"10", "20", "30", "40", "50"}));
+    for (int r = 0; r < list.GetItemCount(); ++r) {
+        const bool bHidden = list.GetItemText(r, 1) == "30" || list.GetItemText(r, 1) == "50";
+        EXPECT_EQ(list.IsItemHidden(r), bHidden) << "row " << r;
+        const QRect rect = list.GetRowRect(r);
+        if (bHidden)
+            continue;
+        ASSERT_FALSE(rect.isEmpty()) << "row " << r;
+        EXPECT_EQ(list.RowAt(rect.center()), r);
+    }
+}
+
 }  // namespace
+
+// Natural order: the language's order with digit runs as numbers.
+struct NaturalCase {
+    const char* name;
+    const char* locale;
+    QStringList texts;
+    bool ascending;
+    QStringList expected;
+};
+
+void PrintTo(const NaturalCase& c, std::ostream* pOut)
+{
+    *pOut << c.name;
+}
+
+class NaturalOrderCases : public ::testing::TestWithParam<NaturalCase> {};
+
+TEST_P(NaturalOrderCases, SortsAsAReaderExpects)
+{
+    const NaturalCase& c = GetParam();
+    CRecordListCtrl list;
+    Fill(list, c.texts);
+    CListSorter sorter(list, 1, false);
+    sorter.SetNaturalOrder(QLocale(QString::fromLatin1(c.locale)));
+    sorter.Sort(c.ascending);
+    EXPECT_EQ(Column(list, 1), c.expected);
+    ExpectIdsFollowTheirRows(list);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        Cases, NaturalOrderCases,
+        ::testing::Values(NaturalCase{"NumbersInsideNames",
+                                      "en_GB",
+                                      {"Kanal 10", "Kanal 9", "Kanal 100", "Kanal 1"},
+                                      true,
+                                      {"Kanal 1", "Kanal 9", "Kanal 10", "Kanal 100"}},
+                          NaturalCase{"NumbersInsideNamesDescending",
+                                      "en_GB",
+                                      {"Kanal 10", "Kanal 9", "Kanal 100"},
+                                      false,
+                                      {"Kanal 100", "Kanal 10", "Kanal 9"}},
+                          NaturalCase{"AccentedLetterWithItsBase",
+                                      "en_GB",
+                                      {"Dove", QString::fromUtf8("ÇANAL"), "Bravo", "Cinema"},
+                                      true,
+                                      {"Bravo", QString::fromUtf8("ÇANAL"), "Cinema", "Dove"}},
+                          NaturalCase{"CaseIgnored",
+                                      "en_GB",
+                                      {"tv 2", "Radio", "TV 1", "radio"},
+                                      true,
+                                      {"Radio", "radio", "TV 1", "tv 2"}},
+                          NaturalCase{"CLocaleStillNatural",
+                                      "C",
+                                      {"Kanal 10", QString::fromUtf8("Éte"), "Kanal 9", "Ete 2"},
+                                      true,
+                                      {QString::fromUtf8("Éte"), "Ete 2", "Kanal 9", "Kanal 10"}},
+                          NaturalCase{"SwedishAfterZ",
+                                      "sv_SE",
+                                      {QString::fromUtf8("Östra"), "Zeta", "Oslo"},
+                                      true,
+                                      {"Oslo", "Zeta", QString::fromUtf8("Östra")}}),
+        [](const auto& info) { return std::string(info.param.name); });

@@ -455,7 +455,13 @@ TEST_F(TransferDialogTest, CancelDuringAUsbUploadWaitsForTheWorkerAndLeavesNoFil
         GTEST_SKIP() << "the transfer ended before Cancel could be pressed";
     Click(dlg, "IDCANCEL");
     ASSERT_TRUE(WaitEnded(dlg));
-    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    // Under load the last chunk may already be in when Cancel is pressed:
+    // then the transfer stands whole, otherwise nothing is left.
+    if (dlg.result() == QDialog::Accepted) {
+        EXPECT_EQ(QString::fromLocal8Bit(szResult), QDir::cleanPath(Work("db.dat")));
+        EXPECT_EQ(ReadBytes(WorkDir() / "db.dat"), PatternBytes(8 << 20, 3));
+        return;
+    }
     EXPECT_EQ(szResult[0], '\0');
     EXPECT_TRUE(QDir(Work("")).entryList(QDir::Files).isEmpty())
             << QDir(Work("")).entryList(QDir::Files).join(",").toStdString();
