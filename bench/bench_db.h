@@ -1,10 +1,12 @@
 #pragma once
-// What the statement layer's benchmarks share: generated Veyra400 databases
-// of 5,000 and 19,999 channels (one connection each, switched into g_db),
-// a way back to a database's first state, and a reporter that prints each
-// measured action as a multiple of its floor (the least work SQLite needs for
-// the same result, measured in the same run) and its growth from 5,000 to
-// 19,999 channels next to the floor's.
+// What the channel list's benchmarks share: generated Veyra400 databases of
+// any size from 5,000 to 19,999 channels (made when first used, one
+// connection each, switched into g_db), a way back to a database's first
+// state, the sizes every measure runs at (a Google Benchmark range, so each
+// measure shows its growth), and a reporter that prints each measured action
+// as a multiple of its floor (the least work SQLite needs for the same
+// result, measured in the same run) at every size, and its growth from the
+// smallest to the largest size next to the floor's.
 //
 // With --benchmark_repetitions=N the medians are compared; on a busy machine
 // add --benchmark_enable_random_interleaving=true so that both sides of a
@@ -17,6 +19,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,7 +30,25 @@
 
 namespace bench {
 
-inline constexpr int kSizes[] = {5000, 19999};
+inline constexpr int kSmallest = 5000;
+inline constexpr int kLargest = 19999;
+
+// The sizes of every measure: 5,000, 8,192, 16,384 and 19,999 rows, with the
+// fitted complexity (state.SetComplexityN) printed after them.
+inline void Sizes(benchmark::internal::Benchmark* pBench)
+{
+    pBench->RangeMultiplier(2)->Range(kSmallest, kLargest)->Unit(benchmark::kMillisecond);
+    pBench->Complexity();
+}
+
+// The row count of a run (its argument), also the n of the fitted
+// complexity.
+inline int Rows(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    state.SetComplexityN(n);
+    return n;
+}
 
 class Databases {
 public:
@@ -40,25 +61,6 @@ public:
             std::exit(1);
         }
         m_dir = strTemplate;
-        for (int nChannels : kSizes) {
-            std::string strPath = (m_dir / ("channels-" + std::to_string(nChannels) + ".dat"));
-            SampleDbOptions options;
-            options.target = SampleTarget::Veyra400;
-            options.channels = nChannels;
-            options.satellites = 24;
-            options.tpsPerSatellite = 40;
-            options.groups = 8;
-            std::string strError;
-            Entry entry;
-            if (!WriteSampleDb(strPath, options, &strError) ||
-                sqlite3_open(strPath.c_str(), &entry.pDb) != SQLITE_OK ||
-                sqlite3_open(":memory:", &entry.pPristine) != SQLITE_OK ||
-                !Copy(entry.pDb, entry.pPristine)) {
-                std::fprintf(stderr, "cannot prepare %s: %s\n", strPath.c_str(), strError.c_str());
-                std::exit(1);
-            }
-            m_entries[nChannels] = entry;
-        }
         SetActiveTarget(kTargetVeyra400);
         g_bChannelSdt = ChannelSdtForRevision(g_pszExpectedRevision);
     }
@@ -81,14 +83,14 @@ public:
     // Makes the database of nChannels the working connection.
     sqlite3* Use(int nChannels)
     {
-        g_db = m_entries.at(nChannels).pDb;
+        g_db = Get(nChannels).pDb;
         return g_db;
     }
 
     // Puts the database of nChannels back as it was generated.
     void Restore(int nChannels)
     {
-        const Entry& entry = m_entries.at(nChannels);
+        const Entry& entry = Get(nChannels);
         if (!Copy(entry.pPristine, entry.pDb)) {
             std::fprintf(stderr, "cannot restore the %d-channel database\n", nChannels);
             std::exit(1);
@@ -100,6 +102,31 @@ private:
         sqlite3* pDb = nullptr;
         sqlite3* pPristine = nullptr;
     };
+
+    const Entry& Get(int nChannels)
+    {
+        auto it = m_entries.find(nChannels);
+        if (it != m_entries.end()) {
+            return it->second;
+        }
+        std::string strPath = (m_dir / ("channels-" + std::to_string(nChannels) + ".dat"));
+        SampleDbOptions options;
+        options.target = SampleTarget::Veyra400;
+        options.channels = nChannels;
+        options.satellites = 24;
+        options.tpsPerSatellite = 40;
+        options.groups = 8;
+        std::string strError;
+        Entry entry;
+        if (!WriteSampleDb(strPath, options, &strError) ||
+            sqlite3_open(strPath.c_str(), &entry.pDb) != SQLITE_OK ||
+            sqlite3_open(":memory:", &entry.pPristine) != SQLITE_OK ||
+            !Copy(entry.pDb, entry.pPristine)) {
+            std::fprintf(stderr, "cannot prepare %s: %s\n", strPath.c_str(), strError.c_str());
+            std::exit(1);
+        }
+        return m_entries[nChannels] = entry;
+    }
 
     static bool Copy(sqlite3* pFrom, sqlite3* pTo)
     {
@@ -114,6 +141,99 @@ private:
     std::filesystem::path m_dir;
     std::map<int, Entry> m_entries;
 };
+
+// The floor of Renumber: the least work that gives its file. Renumbering
+// writes the listed channels again (their rows are deleted and inserted in
+// list order with their new numbers, every other cell as stored), so the
+// floor does the same with bare prepared statements, each prepared once: the
+// rows into a temporary table keyed by their new number, one DELETE of the
+// listed rows, one INSERT ... SELECT back, in one transaction.
+class RenumberFloor {
+public:
+    explicit RenumberFloor(sqlite3* pDb) : m_pDb(pDb)
+    {
+        sqlite3_exec(pDb,
+                     "CREATE TEMP TABLE IF NOT EXISTS bench_renumbered (ch_order INTEGER PRIMARY "
+                     "KEY, ch_id, ch_seq, name, nit_id, pg_id, sat_id, cas_type, media_mode, "
+                     "video_pid, audio_pid, pcr_pid, pmt_pid, pch_id, tuner_id, audio_mode, lock, "
+                     "hide, day, SDT_ID)",
+                     nullptr, nullptr, nullptr);
+        m_pBegin = Add("BEGIN");
+        m_pCommit = Add("COMMIT");
+        m_pClear = Add("DELETE FROM temp.bench_renumbered");
+        m_pCopy = Add("INSERT INTO temp.bench_renumbered SELECT ?, ch_id, ch_seq, name, nit_id, "
+                      "pg_id, sat_id, cas_type, media_mode, video_pid, audio_pid, pcr_pid, "
+                      "pmt_pid, pch_id, tuner_id, audio_mode, lock, hide, day, SDT_ID FROM "
+                      "ChannelInfo WHERE ch_id = ?");
+        m_pDelete = Add("DELETE FROM ChannelInfo WHERE ch_id < 20000");
+        m_pInsert = Add("INSERT INTO ChannelInfo SELECT ch_id, ch_seq, name, nit_id, pg_id, "
+                        "sat_id, cas_type, media_mode, video_pid, audio_pid, pcr_pid, pmt_pid, "
+                        "pch_id, tuner_id, audio_mode, lock, hide, day, ch_order, SDT_ID FROM "
+                        "temp.bench_renumbered ORDER BY ch_order");
+    }
+    ~RenumberFloor()
+    {
+        for (sqlite3_stmt* p : m_stmts) {
+            sqlite3_finalize(p);
+        }
+    }
+    RenumberFloor(const RenumberFloor&) = delete;
+    RenumberFloor& operator=(const RenumberFloor&) = delete;
+
+    // The channels of ids (in list order) numbered 1, 2, 3, ...
+    bool Run(const std::vector<uint16_t>& ids)
+    {
+        bool bOk = Step(m_pBegin) && Step(m_pClear);
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            sqlite3_bind_int(m_pCopy, 1, static_cast<int>(i + 1));
+            sqlite3_bind_int(m_pCopy, 2, ids[i]);
+            bOk = Step(m_pCopy) && bOk;
+        }
+        bOk = Step(m_pDelete) && Step(m_pInsert) && Step(m_pClear) && bOk;
+        return Step(m_pCommit) && bOk;
+    }
+
+private:
+    sqlite3_stmt* Add(const char* pszSql)
+    {
+        sqlite3_stmt* pStmt = nullptr;
+        if (sqlite3_prepare_v2(m_pDb, pszSql, -1, &pStmt, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "%s: %s\n", pszSql, sqlite3_errmsg(m_pDb));
+            std::exit(1);
+        }
+        m_stmts.push_back(pStmt);
+        return pStmt;
+    }
+    static bool Step(sqlite3_stmt* pStmt)
+    {
+        const int rc = sqlite3_step(pStmt);
+        sqlite3_reset(pStmt);
+        return rc == SQLITE_DONE;
+    }
+
+    sqlite3* m_pDb;
+    std::vector<sqlite3_stmt*> m_stmts;
+    sqlite3_stmt* m_pBegin = nullptr;
+    sqlite3_stmt* m_pCommit = nullptr;
+    sqlite3_stmt* m_pClear = nullptr;
+    sqlite3_stmt* m_pCopy = nullptr;
+    sqlite3_stmt* m_pDelete = nullptr;
+    sqlite3_stmt* m_pInsert = nullptr;
+};
+
+// The listed channel ids in list order (by ch_order).
+inline std::vector<uint16_t> ListedIds(sqlite3* pDb)
+{
+    std::vector<uint16_t> ids;
+    sqlite3_stmt* pStmt = nullptr;
+    sqlite3_prepare_v2(pDb, "SELECT ch_id FROM ChannelInfo WHERE ch_id < 20000 ORDER BY ch_order",
+                       -1, &pStmt, nullptr);
+    while (sqlite3_step(pStmt) == SQLITE_ROW) {
+        ids.push_back(static_cast<uint16_t>(sqlite3_column_int(pStmt, 0)));
+    }
+    sqlite3_finalize(pStmt);
+    return ids;
+}
 
 // Keeps the console output and remembers each benchmark's time per
 // iteration (the median of the repetitions when there are several).
@@ -136,29 +256,46 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // One line per size: measured / floor; then both growths. Returns false
-    // when a time is missing (a filtered or failed run).
+    // One line per size: measured / floor; then both growths from the
+    // smallest size to the largest, beside the growth of n and of n log n.
+    // A limit of 0 prints the ratio without a verdict. Returns false when a time is missing (a filtered or failed run).
     bool PrintRatio(const char* pszWhat, const std::string& strMeasured,
                     const std::string& strFloor, double dLimit) const
     {
-        double aMeasured[2] = {};
-        double aFloor[2] = {};
-        for (int i = 0; i < 2; ++i) {
-            std::string strArg = "/" + std::to_string(kSizes[i]);
-            auto m = m_times.find(strMeasured + strArg);
-            auto f = m_times.find(strFloor + strArg);
-            if (m == m_times.end() || f == m_times.end() || f->second <= 0) {
-                return false;
+        std::map<int, std::pair<double, double>> sizes;  // n -> (measured, floor)
+        for (const auto& [strName, dTime] : m_times) {
+            for (const std::string* pName : {&strMeasured, &strFloor}) {
+                if (strName.rfind(*pName + "/", 0) != 0) {
+                    continue;
+                }
+                const int n = std::atoi(strName.c_str() + pName->size() + 1);
+                (pName == &strMeasured ? sizes[n].first : sizes[n].second) = dTime;
             }
-            aMeasured[i] = m->second;
-            aFloor[i] = f->second;
-            double dRatio = aMeasured[i] / aFloor[i];
-            std::printf("%-34s %5d channels: %6.2fx its floor (limit %.1f) %s\n", pszWhat,
-                        kSizes[i], dRatio, dLimit, dRatio <= dLimit ? "OK" : "OVER");
         }
-        std::printf("%-34s growth %d -> %d: %.2fx (floor %.2fx, rows %.2fx)\n", pszWhat, kSizes[0],
-                    kSizes[1], aMeasured[1] / aMeasured[0], aFloor[1] / aFloor[0],
-                    static_cast<double>(kSizes[1]) / kSizes[0]);
+        std::erase_if(sizes, [](const auto& size) {
+            return size.second.first <= 0 || size.second.second <= 0;
+        });
+        if (sizes.empty()) {
+            return false;
+        }
+        for (const auto& [n, times] : sizes) {
+            const double dRatio = times.first / times.second;
+            if (dLimit > 0) {
+                std::printf("%-30s %5d rows: %6.2fx its floor (limit %.1f) %s\n", pszWhat, n,
+                            dRatio, dLimit, dRatio <= dLimit ? "OK" : "OVER");
+            } else {
+                std::printf("%-30s %5d rows: %6.2fx the floor\n", pszWhat, n, dRatio);
+            }
+        }
+        const auto& [nFirst, first] = *sizes.begin();
+        const auto& [nLast, last] = *sizes.rbegin();
+        if (nLast > nFirst) {
+            const double dRows = static_cast<double>(nLast) / nFirst;
+            std::printf("%-30s growth %d -> %d: %.2fx (floor %.2fx; n %.2fx, n log n %.2fx)\n",
+                        pszWhat, nFirst, nLast, last.first / first.first,
+                        last.second / first.second, dRows,
+                        dRows * std::log(static_cast<double>(nLast)) / std::log(nFirst));
+        }
         return true;
     }
 

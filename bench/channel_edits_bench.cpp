@@ -1,4 +1,4 @@
-// The channel list's writes against their floors, at 5,000 and 19,999
+// The channel list's writes against their floors, from 5,000 to 19,999
 // channels. Run by hand: bench_channel_edits [--benchmark_repetitions=3].
 //
 // - Delete: every second channel selected (2,500 of 5,000; 10,000 of
@@ -6,11 +6,14 @@
 //   prepared once (the ids into a temporary table, one DELETE per table),
 //   each in its own transaction with its commit. The database is put back
 //   between iterations, outside the timing.
-// - Renumber: what the channel list does (ListChannels, the records in the
-//   list's new order, RewriteListedChannels) against the set-based rewrite
-//   of the numbers: the new order into a temporary table and one UPDATE of
-//   ch_order, in a transaction. Both alternate between the reverse order and
-//   the original one, so every iteration changes every number.
+// - Renumber: RenumberListedChannels with the list's ids in their new order
+//   against the least work giving the same file (bench::RenumberFloor: the
+//   same rows written again, set-based, with bare statements). Renumbering
+//   deletes and inserts the listed rows (their insert is what a failure
+//   stops, and a table's triggers see), so updating ch_order alone is not
+//   the same result; it is shown for comparison, as is writing the rows
+//   again through the client. Every run alternates between the reverse
+//   order and the original one, so every iteration changes every number.
 
 #include "bench_db.h"
 #include "db/channel_db.h"
@@ -79,7 +82,7 @@ bool Run(sqlite3_stmt* pStmt)
 
 void BM_DeleteChannels(benchmark::State& state)
 {
-    const int nChannels = static_cast<int>(state.range(0));
+    const int nChannels = bench::Rows(state);
     sqlite3* pDb = g_pDatabases->Use(nChannels);
     const std::vector<uint16_t> ids = SelectEverySecond(pDb);
     CChannelDb db;
@@ -96,7 +99,7 @@ void BM_DeleteChannels(benchmark::State& state)
 
 void BM_DeleteChannelsFloor(benchmark::State& state)
 {
-    const int nChannels = static_cast<int>(state.range(0));
+    const int nChannels = bench::Rows(state);
     sqlite3* pDb = g_pDatabases->Use(nChannels);
     const std::vector<uint16_t> ids = SelectEverySecond(pDb);
     sqlite3_exec(pDb, "CREATE TEMP TABLE IF NOT EXISTS bench_selection (ch_id INTEGER PRIMARY KEY)",
@@ -136,20 +139,13 @@ void BM_DeleteChannelsFloor(benchmark::State& state)
 
 void BM_Renumber(benchmark::State& state)
 {
-    const int nChannels = static_cast<int>(state.range(0));
-    g_pDatabases->Use(nChannels);
+    const int nChannels = bench::Rows(state);
+    sqlite3* pDb = g_pDatabases->Use(nChannels);
+    std::vector<uint16_t> ids = bench::ListedIds(pDb);
     CChannelDb db;
     for (auto _ : state) {
-        ChannelRecord* pList = nullptr;
-        const int nCount = db.ListChannels(&pList);
-        // The list's rows in their new order (reversed), numbered 1..N.
-        std::vector<ChannelRecord> renumbered(pList, pList + std::max(nCount, 0));
-        delete[] pList;
-        std::reverse(renumbered.begin(), renumbered.end());
-        for (std::size_t i = 0; i < renumbered.size(); ++i) {
-            renumbered[i].ch_order = static_cast<int32_t>(i + 1);
-        }
-        if (nCount != nChannels || db.RewriteListedChannels(renumbered.data(), nCount) != 0) {
+        std::reverse(ids.begin(), ids.end());
+        if (db.RenumberListedChannels(ids.data(), static_cast<int>(ids.size())) != 0) {
             state.SkipWithError("Renumber failed");
         }
     }
@@ -157,24 +153,82 @@ void BM_Renumber(benchmark::State& state)
 
 void BM_RenumberFloor(benchmark::State& state)
 {
-    const int nChannels = static_cast<int>(state.range(0));
+    const int nChannels = bench::Rows(state);
+    sqlite3* pDb = g_pDatabases->Use(nChannels);
+    std::vector<uint16_t> ids = bench::ListedIds(pDb);
+    bench::RenumberFloor floor(pDb);
+    for (auto _ : state) {
+        std::reverse(ids.begin(), ids.end());
+        if (!floor.Run(ids)) {
+            state.SkipWithError("set-based rewrite failed");
+        }
+    }
+}
+
+// The other way to write the same rows again, for comparison: read them
+// out, delete them, insert each with its cells bound (what Renumber did
+// before, through records). Every cell is read and bound by its type, so
+// the file comes out the same.
+void BM_RenumberThroughClient(benchmark::State& state)
+{
+    const int nChannels = bench::Rows(state);
+    sqlite3* pDb = g_pDatabases->Use(nChannels);
+    std::vector<uint16_t> ids = bench::ListedIds(pDb);
+    Prepared stmts(pDb);
+    sqlite3_stmt* pBegin = stmts.Add("BEGIN");
+    sqlite3_stmt* pCommit = stmts.Add("COMMIT");
+    sqlite3_stmt* pRead = stmts.Add("SELECT * FROM ChannelInfo WHERE ch_id < 20000");
+    sqlite3_stmt* pDelete = stmts.Add("DELETE FROM ChannelInfo WHERE ch_id < 20000");
+    sqlite3_stmt* pInsert = stmts.Add("INSERT INTO ChannelInfo VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                      "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    constexpr int kColumns = 20;
+    constexpr int kOrderColumn = 18;
+    std::vector<sqlite3_value*> cells;
+    std::vector<int> rowOf(20000, -1);
+    for (auto _ : state) {
+        std::reverse(ids.begin(), ids.end());
+        bool bOk = Run(pBegin);
+        int nRow = 0;
+        while (sqlite3_step(pRead) == SQLITE_ROW) {
+            for (int c = 0; c < kColumns; ++c) {
+                cells.push_back(sqlite3_value_dup(sqlite3_column_value(pRead, c)));
+            }
+            rowOf[static_cast<std::size_t>(sqlite3_column_int(pRead, 0))] = nRow++;
+        }
+        sqlite3_reset(pRead);
+        bOk = Run(pDelete) && bOk;
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            const int nFirst = rowOf[ids[i]] * kColumns;
+            for (int c = 0; c < kColumns; ++c) {
+                if (c == kOrderColumn) {
+                    sqlite3_bind_int(pInsert, c + 1, static_cast<int>(i + 1));
+                } else {
+                    sqlite3_bind_value(pInsert, c + 1, cells[static_cast<std::size_t>(nFirst + c)]);
+                }
+            }
+            bOk = Run(pInsert) && bOk;
+        }
+        for (sqlite3_value* pValue : cells) {
+            sqlite3_value_free(pValue);
+        }
+        cells.clear();
+        if (!Run(pCommit) || !bOk) {
+            state.SkipWithError("rewrite through the client failed");
+        }
+    }
+}
+
+// Not a floor: only ch_order updated in place (the rows are not written
+// again, no insert runs), to show what the rewrite itself costs.
+void BM_RenumberOrderOnly(benchmark::State& state)
+{
+    const int nChannels = bench::Rows(state);
     sqlite3* pDb = g_pDatabases->Use(nChannels);
     sqlite3_exec(pDb,
                  "CREATE TEMP TABLE IF NOT EXISTS bench_order (ch_id INTEGER PRIMARY KEY, "
                  "ch_order INTEGER)",
                  nullptr, nullptr, nullptr);
-    // The list's order as the floor gets it: ids in display order.
-    std::vector<int> order;
-    {
-        sqlite3_stmt* pStmt = nullptr;
-        sqlite3_prepare_v2(pDb,
-                           "SELECT ch_id FROM ChannelInfo WHERE ch_id < 20000 ORDER BY ch_order",
-                           -1, &pStmt, nullptr);
-        while (sqlite3_step(pStmt) == SQLITE_ROW) {
-            order.push_back(sqlite3_column_int(pStmt, 0));
-        }
-        sqlite3_finalize(pStmt);
-    }
+    std::vector<uint16_t> ids = bench::ListedIds(pDb);
     Prepared stmts(pDb);
     sqlite3_stmt* pBegin = stmts.Add("BEGIN");
     sqlite3_stmt* pCommit = stmts.Add("COMMIT");
@@ -183,32 +237,26 @@ void BM_RenumberFloor(benchmark::State& state)
     sqlite3_stmt* pUpdate = stmts.Add("UPDATE ChannelInfo SET ch_order = o.ch_order FROM "
                                       "temp.bench_order o WHERE ChannelInfo.ch_id = o.ch_id");
     for (auto _ : state) {
-        std::reverse(order.begin(), order.end());
+        std::reverse(ids.begin(), ids.end());
         bool bOk = Run(pBegin) && Run(pClear);
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            sqlite3_bind_int(pInsert, 1, order[i]);
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            sqlite3_bind_int(pInsert, 1, ids[i]);
             sqlite3_bind_int(pInsert, 2, static_cast<int>(i + 1));
             bOk = Run(pInsert) && bOk;
         }
         bOk = Run(pUpdate) && bOk;
         if (!Run(pCommit) || !bOk) {
-            state.SkipWithError("set-based rewrite failed");
+            state.SkipWithError("order update failed");
         }
     }
 }
 
-void Sizes(benchmark::internal::Benchmark* pBench)
-{
-    for (int n : bench::kSizes) {
-        pBench->Arg(n);
-    }
-    pBench->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK(BM_DeleteChannels)->Apply(Sizes);
-BENCHMARK(BM_DeleteChannelsFloor)->Apply(Sizes);
-BENCHMARK(BM_Renumber)->Apply(Sizes);
-BENCHMARK(BM_RenumberFloor)->Apply(Sizes);
+BENCHMARK(BM_DeleteChannels)->Apply(bench::Sizes);
+BENCHMARK(BM_DeleteChannelsFloor)->Apply(bench::Sizes);
+BENCHMARK(BM_Renumber)->Apply(bench::Sizes);
+BENCHMARK(BM_RenumberFloor)->Apply(bench::Sizes);
+BENCHMARK(BM_RenumberThroughClient)->Apply(bench::Sizes);
+BENCHMARK(BM_RenumberOrderOnly)->Apply(bench::Sizes);
 
 }  // namespace
 
@@ -224,6 +272,10 @@ int main(int argc, char** argv)
     reporter.PrintRatio("delete every second channel", "BM_DeleteChannels",
                         "BM_DeleteChannelsFloor", 3.0);
     reporter.PrintRatio("Renumber", "BM_Renumber", "BM_RenumberFloor", 2.0);
+    reporter.PrintRatio("  (floor through the client)", "BM_RenumberThroughClient",
+                        "BM_RenumberFloor", 0.0);
+    reporter.PrintRatio("  (ch_order only, not a floor)", "BM_RenumberOrderOnly",
+                        "BM_RenumberFloor", 0.0);
     g_pDatabases = nullptr;
     return 0;
 }

@@ -54,7 +54,7 @@ int StepAll(sqlite3_stmt* pStmt, benchmark::State& state)
 // The floor of a list read: the query prepared once, then only stepped.
 void RunFloor(benchmark::State& state, const char* pszSql)
 {
-    const int nChannels = static_cast<int>(state.range(0));
+    const int nChannels = bench::Rows(state);
     sqlite3* pDb = g_pDatabases->Use(nChannels);
     sqlite3_stmt* pStmt = nullptr;
     if (sqlite3_prepare_v2(pDb, pszSql, -1, &pStmt, nullptr) != SQLITE_OK) {
@@ -71,7 +71,7 @@ void RunFloor(benchmark::State& state, const char* pszSql)
 
 void BM_ListChannels(benchmark::State& state)
 {
-    const int nChannels = static_cast<int>(state.range(0));
+    const int nChannels = bench::Rows(state);
     g_pDatabases->Use(nChannels);
     CChannelDb db;
     for (auto _ : state) {
@@ -91,7 +91,7 @@ void BM_ListChannelsFloor(benchmark::State& state)
 
 void BM_ListChannelRows(benchmark::State& state)
 {
-    const int nChannels = static_cast<int>(state.range(0));
+    const int nChannels = bench::Rows(state);
     g_pDatabases->Use(nChannels);
     CChannelDb db;
     for (auto _ : state) {
@@ -114,18 +114,10 @@ void BM_ListChannelRowsFloor(benchmark::State& state)
                     "WHERE c.ch_id < 20000 ORDER BY c.ch_order ASC");
 }
 
-void Sizes(benchmark::internal::Benchmark* pBench)
-{
-    for (int n : bench::kSizes) {
-        pBench->Arg(n);
-    }
-    pBench->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK(BM_ListChannels)->Apply(Sizes);
-BENCHMARK(BM_ListChannelsFloor)->Apply(Sizes);
-BENCHMARK(BM_ListChannelRows)->Apply(Sizes);
-BENCHMARK(BM_ListChannelRowsFloor)->Apply(Sizes);
+BENCHMARK(BM_ListChannels)->Apply(bench::Sizes);
+BENCHMARK(BM_ListChannelsFloor)->Apply(bench::Sizes);
+BENCHMARK(BM_ListChannelRows)->Apply(bench::Sizes);
+BENCHMARK(BM_ListChannelRowsFloor)->Apply(bench::Sizes);
 
 }  // namespace
 

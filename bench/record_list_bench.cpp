@@ -1,24 +1,35 @@
-// The channel list as the user waits for it, at 5,000 and 19,999 channels,
-// each against the least work giving the same result, measured in the same
-// run. Run by hand: bench_record_list (offscreen; no display needed).
+// The channel list as the user waits for it, from 5,000 to 19,999 channels
+// (a range; the fitted complexity follows each measure), each against the
+// least work giving the same result, measured in the same run. Run by hand:
+// bench_record_list [--benchmark_repetitions=3] (offscreen; no display
+// needed).
 //
 //   BM_ListFill          empty the shown list, fill it from the database
-//                        (channels with their satellite, tuning and
-//                        provider), lay it out and paint the first page
+//                        (ListChannelRows: channels with their satellite,
+//                        tuning and provider), lay it out and paint the first
+//                        page
 //   BM_JoinedQuery       floor: one prepared joined query returning the same
 //                        rows, every column read
 //   BM_HeaderSortText    a header click on "Service" from fill order: the
 //                        sorter reads the keys, sorts, reorders the rows, and
-//                        the view lays its rows out again (the repaint of the
-//                        visible page, the same for any order, is left out)
+//                        the view does what it does after a reorder (the
+//                        repaint of the visible page, the same for any order,
+//                        is left out)
 //   BM_HeaderSortNumber  the same on "SID", a numeric column
 //   BM_StdSortText /     floor: the same keys made (copied from a vector of
 //   BM_StdSortNumber     them read beforehand) and std::sort with the same
 //                        comparison
+//   BM_RenumberList      Renumber of a list sorted by "Service": the ids from
+//                        the rows, the rewrite (RenumberListedChannels), the
+//                        numbers shown
+//   BM_RenumberFloor     floor: the same rows written again with bare
+//                        set-based statements (bench::RenumberFloor)
 //
-// The summary gives each ratio against its floor (limits: fill 3, sort 2)
-// and the growth from 5,000 to 19,999 (linear is 4.0, n log n about 4.6).
+// The summary gives each ratio against its floor (limits: fill 3, sort 2,
+// Renumber 2) at every size and the growth from 5,000 to 19,999 (linear is
+// 4.0, n log n about 4.65).
 
+#include "bench_db.h"
 #include "db/db_globals.h"
 #include "editors/common/list_sorter.h"
 #include "editors/common/record_list_ctrl.h"
@@ -39,21 +50,15 @@
 
 namespace {
 
-constexpr int kSmall = 5000;
-constexpr int kLarge = 19999;
 constexpr int kServiceColumn = 1;
 constexpr int kSidColumn = 7;
 
-std::map<int, std::string> g_paths;  // channel count -> database file
+bench::Databases* g_pDatabases = nullptr;
 
-// Opens g_db on the database of nChannels channels.
+// Makes the database of nChannels the working connection.
 bool OpenDb(int nChannels)
 {
-    if (g_db) {
-        sqlite3_close(g_db);
-        g_db = nullptr;
-    }
-    return sqlite3_open(g_paths[nChannels].c_str(), &g_db) == SQLITE_OK;
+    return g_pDatabases->Use(nChannels) != nullptr;
 }
 
 std::unique_ptr<CRecordListCtrl> ShownChannelList()
@@ -68,7 +73,7 @@ std::unique_ptr<CRecordListCtrl> ShownChannelList()
 
 void BM_ListFill(benchmark::State& state)
 {
-    const int nChannels = static_cast<int>(state.range(0));
+    const int nChannels = bench::Rows(state);
     if (!OpenDb(nChannels)) {
         state.SkipWithError("cannot open the database");
         return;
@@ -82,11 +87,11 @@ void BM_ListFill(benchmark::State& state)
             state.SkipWithError("the list does not hold every channel");
     }
 }
-BENCHMARK(BM_ListFill)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListFill)->Apply(bench::Sizes);
 
 void BM_JoinedQuery(benchmark::State& state)
 {
-    const int nChannels = static_cast<int>(state.range(0));
+    const int nChannels = bench::Rows(state);
     if (!OpenDb(nChannels)) {
         state.SkipWithError("cannot open the database");
         return;
@@ -124,12 +129,12 @@ void BM_JoinedQuery(benchmark::State& state)
             state.SkipWithError("the query does not return every channel");
     }
 }
-BENCHMARK(BM_JoinedQuery)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JoinedQuery)->Apply(bench::Sizes);
 
 // A filled, shown list put back in fill order (by "No") before each click.
 void HeaderSort(benchmark::State& state, int nColumn, bool bNumeric)
 {
-    const int nChannels = static_cast<int>(state.range(0));
+    const int nChannels = bench::Rows(state);
     if (!OpenDb(nChannels)) {
         state.SkipWithError("cannot open the database");
         return;
@@ -156,13 +161,13 @@ void BM_HeaderSortText(benchmark::State& state)
 {
     HeaderSort(state, kServiceColumn, false);
 }
-BENCHMARK(BM_HeaderSortText)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeaderSortText)->Apply(bench::Sizes);
 
 void BM_HeaderSortNumber(benchmark::State& state)
 {
     HeaderSort(state, kSidColumn, true);
 }
-BENCHMARK(BM_HeaderSortNumber)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeaderSortNumber)->Apply(bench::Sizes);
 
 // The keys of one column in fill order, read from a filled list.
 std::vector<std::string> TextKeys(int nChannels, int nColumn)
@@ -180,8 +185,7 @@ std::vector<std::string> TextKeys(int nChannels, int nColumn)
 
 void BM_StdSortText(benchmark::State& state)
 {
-    const std::vector<std::string> keys =
-            TextKeys(static_cast<int>(state.range(0)), kServiceColumn);
+    const std::vector<std::string> keys = TextKeys(bench::Rows(state), kServiceColumn);
     for (auto _ : state) {
         std::vector<std::string> work = keys;  // the keys made: one copy of each
         std::sort(work.begin(), work.end(), [](const std::string& a, const std::string& b) {
@@ -190,12 +194,12 @@ void BM_StdSortText(benchmark::State& state)
         benchmark::DoNotOptimize(work.data());
     }
 }
-BENCHMARK(BM_StdSortText)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StdSortText)->Apply(bench::Sizes);
 
 void BM_StdSortNumber(benchmark::State& state)
 {
     std::vector<int> keys;
-    for (const std::string& key : TextKeys(static_cast<int>(state.range(0)), kSidColumn))
+    for (const std::string& key : TextKeys(bench::Rows(state), kSidColumn))
         keys.push_back(std::atoi(key.c_str()));
     for (auto _ : state) {
         std::vector<int> work = keys;
@@ -203,47 +207,59 @@ void BM_StdSortNumber(benchmark::State& state)
         benchmark::DoNotOptimize(work.data());
     }
 }
-BENCHMARK(BM_StdSortNumber)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StdSortNumber)->Apply(bench::Sizes);
 
-// Keeps the console output and remembers each run's time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    double Time(const std::string& strName, int nArg) const
-    {
-        const auto it = m_times.find(strName + "/" + std::to_string(nArg));
-        return it == m_times.end() ? 0.0 : it->second;
-    }
-
-    std::map<std::string, double> m_times;
-};
-
-void PrintRatio(const RatioReporter& reporter, const char* pszMeasured, const char* pszFloor,
-                double dLimit)
+// Renumber as the channel list runs it, on a list sorted by "Service": the
+// ids from the rows in their order, the rewrite, the numbers shown. The
+// order alternates between name order and its reverse, so every iteration
+// changes every number.
+void BM_RenumberList(benchmark::State& state)
 {
-    for (int n : {kSmall, kLarge}) {
-        const double dMeasured = reporter.Time(pszMeasured, n);
-        const double dFloor = reporter.Time(pszFloor, n);
-        if (dMeasured <= 0 || dFloor <= 0)
-            continue;
-        const double dRatio = dMeasured / dFloor;
-        std::printf("%-20s / %-16s at %5d: %5.2f (limit %.1f) %s\n", pszMeasured, pszFloor, n,
-                    dRatio, dLimit, dRatio <= dLimit ? "OK" : "OVER");
+    const int nChannels = bench::Rows(state);
+    if (!OpenDb(nChannels)) {
+        state.SkipWithError("cannot open the database");
+        return;
     }
-    const double dSmall = reporter.Time(pszMeasured, kSmall);
-    const double dLarge = reporter.Time(pszMeasured, kLarge);
-    if (dSmall > 0 && dLarge > 0)
-        std::printf("%-20s growth %d -> %d: %.2fx (linear 4.0)\n", pszMeasured, kSmall, kLarge,
-                    dLarge / dSmall);
+    auto pList = ShownChannelList();
+    pList->LoadRecords(CRecordListCtrl::kLoadChannels);
+    CListSorter(*pList, kServiceColumn, false).Sort(true);
+    QCoreApplication::processEvents();
+    CChannelDb db;
+    bool bAscending = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bAscending = !bAscending;
+        CListSorter(*pList, kServiceColumn, false).Sort(bAscending);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+
+        std::vector<uint16_t> ids;
+        ids.reserve(static_cast<size_t>(pList->GetItemCount()));
+        for (int r = 0; r < pList->GetItemCount(); ++r)
+            ids.push_back(static_cast<uint16_t>(pList->GetItemData(r)));
+        if (db.RenumberListedChannels(ids.data(), static_cast<int>(ids.size())) != 0)
+            state.SkipWithError("Renumber failed");
+        pList->SetRowNumbers(0, 1);
+    }
 }
+BENCHMARK(BM_RenumberList)->Apply(bench::Sizes);
+
+void BM_RenumberFloor(benchmark::State& state)
+{
+    const int nChannels = bench::Rows(state);
+    if (!OpenDb(nChannels)) {
+        state.SkipWithError("cannot open the database");
+        return;
+    }
+    std::vector<uint16_t> ids = bench::ListedIds(g_db);
+    bench::RenumberFloor floor(g_db);
+    for (auto _ : state) {
+        std::reverse(ids.begin(), ids.end());
+        if (!floor.Run(ids))
+            state.SkipWithError("set-based rewrite failed");
+    }
+}
+BENCHMARK(BM_RenumberFloor)->Apply(bench::Sizes);
 
 }  // namespace
 
@@ -253,44 +269,17 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    bench::Databases databases;
+    g_pDatabases = &databases;
 
-    std::string strTemplate =
-            (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
-    std::vector<char> dir(strTemplate.begin(), strTemplate.end());
-    dir.push_back('\0');
-    if (mkdtemp(dir.data()) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    for (int n : {kSmall, kLarge}) {
-        const std::string strPath =
-                std::string(dir.data()) + "/channels" + std::to_string(n) + ".dat";
-        SampleDbOptions options;
-        options.target = SampleTarget::Veyra400;
-        options.channels = n;
-        options.satellites = 24;
-        options.tpsPerSatellite = 40;
-        std::string strError;
-        if (!WriteSampleDb(strPath, options, &strError)) {
-            std::fprintf(stderr, "cannot write %s: %s\n", strPath.c_str(), strError.c_str());
-            return 1;
-        }
-        g_paths[n] = strPath;
-    }
-    g_nTarget = kTargetVeyra400;
-    g_bChannelSdt = 1;
-
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-
-    if (g_db)
-        sqlite3_close(g_db);
-    g_db = nullptr;
-    std::filesystem::remove_all(dir.data());
-
-    PrintRatio(reporter, "BM_ListFill", "BM_JoinedQuery", 3.0);
-    PrintRatio(reporter, "BM_HeaderSortText", "BM_StdSortText", 2.0);
-    PrintRatio(reporter, "BM_HeaderSortNumber", "BM_StdSortNumber", 2.0);
+    std::printf("\n");
+    reporter.PrintRatio("list fill", "BM_ListFill", "BM_JoinedQuery", 3.0);
+    reporter.PrintRatio("header sort, Service", "BM_HeaderSortText", "BM_StdSortText", 2.0);
+    reporter.PrintRatio("header sort, SID", "BM_HeaderSortNumber", "BM_StdSortNumber", 2.0);
+    reporter.PrintRatio("Renumber (list)", "BM_RenumberList", "BM_RenumberFloor", 2.0);
+    g_pDatabases = nullptr;
     return 0;
 }

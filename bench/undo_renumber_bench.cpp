@@ -1,7 +1,7 @@
 // What recording undo costs a Renumber: the channel list's rewrite of every
-// channel (ListChannels, the records in reverse order, RewriteListedChannels)
-// with the undo log attached, against the same rewrite without it, at 5,000
-// and 19,999 channels, in the same run. Run by hand:
+// channel (RenumberListedChannels, the listed ids in reverse order) with the
+// undo log attached, against the same rewrite without it, from 5,000 to
+// 19,999 channels, in the same run. Run by hand:
 // bench_undo_renumber [--benchmark_repetitions=3].
 //
 // The log starts empty before each timed rewrite (outside the timing), so
@@ -21,21 +21,19 @@ namespace {
 
 bench::Databases* g_pDatabases = nullptr;
 
+// Renumber's write (RenumberListedChannels) with the listed channels in
+// reverse order.
 bool RenumberReversed(CChannelDb& db, int nChannels)
 {
-    ChannelRecord* pList = nullptr;
-    const int nCount = db.ListChannels(&pList);
-    std::vector<ChannelRecord> renumbered(pList, pList + std::max(nCount, 0));
-    delete[] pList;
-    std::reverse(renumbered.begin(), renumbered.end());
-    for (std::size_t i = 0; i < renumbered.size(); ++i)
-        renumbered[i].ch_order = static_cast<int32_t>(i + 1);
-    return nCount == nChannels && db.RewriteListedChannels(renumbered.data(), nCount) == 0;
+    std::vector<uint16_t> ids = bench::ListedIds(g_db);
+    std::reverse(ids.begin(), ids.end());
+    return static_cast<int>(ids.size()) == nChannels &&
+           db.RenumberListedChannels(ids.data(), nChannels) == 0;
 }
 
 void BM_RenumberWithUndo(benchmark::State& state)
 {
-    const int nChannels = static_cast<int>(state.range(0));
+    const int nChannels = bench::Rows(state);
     CChannelDb db;
     g_pDatabases->Use(nChannels);
     if (!UndoLogAttach(g_db)) {
@@ -54,7 +52,7 @@ void BM_RenumberWithUndo(benchmark::State& state)
 
 void BM_RenumberWithoutUndo(benchmark::State& state)
 {
-    const int nChannels = static_cast<int>(state.range(0));
+    const int nChannels = bench::Rows(state);
     CChannelDb db;
     g_pDatabases->Use(nChannels);
     UndoLogDetach(true);
@@ -64,15 +62,8 @@ void BM_RenumberWithoutUndo(benchmark::State& state)
     }
 }
 
-void Sizes(benchmark::internal::Benchmark* pBench)
-{
-    for (int n : bench::kSizes)
-        pBench->Arg(n);
-    pBench->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK(BM_RenumberWithUndo)->Apply(Sizes);
-BENCHMARK(BM_RenumberWithoutUndo)->Apply(Sizes);
+BENCHMARK(BM_RenumberWithUndo)->Apply(bench::Sizes);
+BENCHMARK(BM_RenumberWithoutUndo)->Apply(bench::Sizes);
 
 }  // namespace
 

@@ -983,6 +983,84 @@ int CChannelDb::RewriteListedChannels(const ChannelRecord* pRecords, int nCount)
     return nResult != 0 ? nResult : txn.Commit();
 }
 
+int CChannelDb::RenumberListedChannels(const uint16_t* pChIds, int nCount)
+{
+    if (nCount < 0) {
+        return kRenumberMismatch;
+    }
+    // An id twice cannot match the file, whose listed ids are its keys.
+    std::vector<bool> seen(0x10000);
+    for (int i = 0; i < nCount; ++i) {
+        if (pChIds[i] >= kChannelIdBound || seen[pChIds[i]]) {
+            return kRenumberMismatch;
+        }
+        seen[pChIds[i]] = true;
+    }
+    CDbTransaction txn;
+    if (txn.Result() != 0) {
+        return txn.Result();
+    }
+    // Every listed channel is rewritten: the undo log keeps the table once
+    // rather than each row twice.
+    const int nSnapshot = UndoLogSnapshotTable("ChannelInfo");
+    if (nSnapshot != 0) {
+        return nSnapshot;
+    }
+    // The rows are copied into a temporary table of the connection (keyed by
+    // their new number, so they come back out in list order) and written
+    // again from there: the cells travel inside SQLite as they are stored.
+    int rc = Exec("CREATE TEMP TABLE IF NOT EXISTS velmora_renumbered (ch_order INTEGER PRIMARY "
+                  "KEY, ch_id, ch_seq, name, nit_id, pg_id, sat_id, cas_type, media_mode, "
+                  "video_pid, audio_pid, pcr_pid, pmt_pid, pch_id, tuner_id, audio_mode, lock, "
+                  "hide, day, SDT_ID)");
+    if (rc == SQLITE_OK) {
+        rc = Exec("DELETE FROM temp.velmora_renumbered");
+    }
+    const char* const pszCopy =
+            g_bChannelSdt ? "INSERT INTO temp.velmora_renumbered SELECT ?, ch_id, ch_seq, name, "
+                            "nit_id, pg_id, sat_id, cas_type, media_mode, video_pid, audio_pid, "
+                            "pcr_pid, pmt_pid, pch_id, tuner_id, audio_mode, lock, hide, day, "
+                            "SDT_ID FROM ChannelInfo WHERE ch_id = ?"
+                          : "INSERT INTO temp.velmora_renumbered SELECT ?, ch_id, ch_seq, name, "
+                            "nit_id, pg_id, sat_id, cas_type, media_mode, video_pid, audio_pid, "
+                            "pcr_pid, pmt_pid, pch_id, tuner_id, audio_mode, lock, hide, day, "
+                            "NULL FROM ChannelInfo WHERE ch_id = ?";
+    for (int i = 0; i < nCount && rc == SQLITE_OK; ++i) {
+        rc = Exec(pszCopy, {Int(i + 1), Int(pChIds[i])});
+        // A listed id the file does not hold: the list is not the file's.
+        if (rc == SQLITE_OK && sqlite3_changes(g_db) != 1) {
+            return kRenumberMismatch;
+        }
+    }
+    if (rc != SQLITE_OK) {
+        return Failed(rc);
+    }
+    rc = Exec("DELETE FROM ChannelInfo WHERE ch_id < 20000");
+    if (rc != SQLITE_OK) {
+        return Failed(rc);
+    }
+    // Every id was found once; the file listing more means the list lacks
+    // some.
+    if (sqlite3_changes(g_db) != nCount) {
+        return kRenumberMismatch;
+    }
+    rc = Exec(g_bChannelSdt ? "INSERT INTO ChannelInfo SELECT ch_id, ch_seq, name, nit_id, pg_id, "
+                              "sat_id, cas_type, media_mode, video_pid, audio_pid, pcr_pid, "
+                              "pmt_pid, pch_id, tuner_id, audio_mode, lock, hide, day, ch_order, "
+                              "SDT_ID FROM temp.velmora_renumbered ORDER BY ch_order"
+                            : "INSERT INTO ChannelInfo SELECT ch_id, ch_seq, name, nit_id, pg_id, "
+                              "sat_id, cas_type, media_mode, video_pid, audio_pid, pcr_pid, "
+                              "pmt_pid, pch_id, tuner_id, audio_mode, lock, hide, day, ch_order "
+                              "FROM temp.velmora_renumbered ORDER BY ch_order");
+    if (rc == SQLITE_OK) {
+        rc = Exec("DELETE FROM temp.velmora_renumbered");
+    }
+    if (rc != SQLITE_OK) {
+        return Failed(rc);
+    }
+    return txn.Commit();
+}
+
 int CChannelDb::DeleteChannels(const uint16_t* pChIds, int nCount)
 {
     CDbTransaction txn;

@@ -79,6 +79,16 @@ public:
     // channels above the listing bound stay. 0, or the negated code of the
     // failing statement (then nothing has changed).
     int RewriteListedChannels(const ChannelRecord* pRecords, int nCount);
+    // Renumbering, set-based: the listed channels (ids below 20000) are
+    // written again, inserted in the order of pChIds and numbered 1, 2, 3,
+    // ... in that order, every other column as the file holds it (nothing
+    // passes through a record, so no name is cut and no value narrowed).
+    // pChIds must name every listed channel exactly once; otherwise nothing
+    // changes and kRenumberMismatch is returned. One CDbTransaction; channels
+    // above the listing bound stay. 0, kRenumberMismatch, or the negated
+    // code of the failing statement (then nothing has changed).
+    static constexpr int kRenumberMismatch = -1000;
+    int RenumberListedChannels(const uint16_t* pChIds, int nCount);
 
     // The channel list's rows in one read: ListChannels' channels in the same
     // order, each with what its row shows from SATInfo, NITInfo and SDTInfo

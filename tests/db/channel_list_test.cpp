@@ -256,4 +256,94 @@ TEST_F(ChannelListTest, RewriteReplacesTheListedChannelsOnlyAndWhollyOrNotAtAll)
     EXPECT_EQ(TextOf("SELECT group_concat(ch_id || ':' || ch_order) FROM ChannelInfo"), strBefore);
 }
 
+// Renumbering writes the listed channels again in list order without
+// passing them through records: a name longer than a record holds, a NULL
+// and a value wider than its record field come back exactly as stored.
+class ChannelRenumberTest : public DbTest, public ::testing::WithParamInterface<SampleTarget> {
+protected:
+    // Every column of every channel, ch_order left out, by ch_id.
+    static std::string Cells()
+    {
+        return TextOf("SELECT group_concat(r, '|') FROM (SELECT quote(ch_id) || ',' || "
+                      "quote(ch_seq) || ',' || quote(name) || ',' || quote(nit_id) || ',' || "
+                      "quote(pg_id) || ',' || quote(tuner_id) || ',' || quote(audio_mode) || ',' "
+                      "|| quote(day) AS r FROM ChannelInfo ORDER BY ch_id)");
+    }
+    static std::string Orders()
+    {
+        return TextOf("SELECT group_concat(ch_id || ':' || ch_order) FROM (SELECT ch_id, ch_order "
+                      "FROM ChannelInfo ORDER BY ch_id)");
+    }
+};
+
+TEST_P(ChannelRenumberTest, WritesTheOrderGivenAndKeepsEveryOtherCellAsStored)
+{
+    SampleDbOptions options;
+    options.channels = 12;
+    OpenSample(GetParam(), options);
+    Sql("UPDATE ChannelInfo SET name = 'A name of twenty-six bytes', day = NULL, "
+        "tuner_id = 70000, audio_mode = 'x' WHERE ch_id = 3");
+    const std::string strHigh =
+            TextOf("SELECT group_concat(ch_id || ':' || ch_order) FROM ChannelInfo WHERE ch_id >= "
+                   "20000");
+    const std::string strCells = Cells();
+    std::vector<uint16_t> ids;
+    for (long long nId = 12; nId >= 1; --nId) {
+        ids.push_back(static_cast<uint16_t>(nId));
+    }
+    ASSERT_EQ(m_db.RenumberListedChannels(ids.data(), 12), 0);
+    EXPECT_FALSE(InTransaction());
+    EXPECT_EQ(Cells(), strCells);
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(Scalar("SELECT ch_order FROM ChannelInfo WHERE ch_id = " +
+                         std::to_string(ids[static_cast<std::size_t>(i)])),
+                  i + 1);
+    }
+    EXPECT_EQ(TextOf("SELECT group_concat(ch_id || ':' || ch_order) FROM ChannelInfo WHERE ch_id "
+                     ">= 20000"),
+              strHigh);
+    if (ColumnsOf("ChannelInfo") == 20) {
+        EXPECT_EQ(Scalar("SELECT count(*) FROM ChannelInfo WHERE SDT_ID IS NULL"), 0);
+    }
+}
+
+TEST_P(ChannelRenumberTest, AListThatIsNotTheFilesChangesNothing)
+{
+    SampleDbOptions options;
+    options.channels = 5;
+    OpenSample(GetParam(), options);
+    const std::string strBefore = Orders();
+    struct Case {
+        const char* what;
+        std::vector<uint16_t> ids;
+        int result;
+    };
+    const Case cases[] = {
+            {"one listed channel missing", {5, 4, 3, 2}, CChannelDb::kRenumberMismatch},
+            {"an id the file lacks", {5, 4, 3, 2, 1, 9}, CChannelDb::kRenumberMismatch},
+            {"an id twice", {5, 4, 3, 2, 1, 1}, CChannelDb::kRenumberMismatch},
+            {"an id above the listing bound", {5, 4, 3, 2, 20000}, CChannelDb::kRenumberMismatch},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(m_db.RenumberListedChannels(c.ids.data(), static_cast<int>(c.ids.size())),
+                  c.result)
+                << c.what;
+        EXPECT_FALSE(InTransaction()) << c.what;
+        EXPECT_EQ(Orders(), strBefore) << c.what;
+    }
+    // A channel that cannot be written again fails the whole renumbering.
+    Sql("CREATE TRIGGER refuse BEFORE INSERT ON ChannelInfo WHEN new.ch_id = 2 BEGIN SELECT "
+        "RAISE(ABORT, 'refused'); END");
+    const std::vector<uint16_t> ids = {5, 4, 3, 2, 1};
+    EXPECT_EQ(m_db.RenumberListedChannels(ids.data(), 5), -SQLITE_CONSTRAINT);
+    EXPECT_FALSE(InTransaction());
+    EXPECT_EQ(Orders(), strBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, ChannelRenumberTest,
+                         ::testing::Values(SampleTarget::Veyra300, SampleTarget::Veyra400),
+                         [](const auto& info) {
+                             return std::string(SampleTargetName(info.param));
+                         });
+
 }  // namespace

@@ -328,48 +328,26 @@ void CVelmoraView::OnRenumber()
         return;
     framework::WaitCursor wait;
 
-    // Read and match first: every row by its channel id. Nothing is
-    // written unless each row has its channel and each listed channel its
-    // row.
-    ChannelRecord* pRecords = nullptr;
-    const int nRecords = m_db.ListChannels(&pRecords);
-    std::vector<ChannelRecord> records(pRecords, pRecords + std::max(nRecords, 0));
-    delete[] pRecords;
+    // Rows are matched to their channels by id (item data), never by the
+    // number they show, so repeated numbers cannot mix channels up. The
+    // file is written only when the rows and the listed channels are the
+    // same set; clearing and writing are one transaction, and channels
+    // above the listing bound stay untouched.
     const int nRows = m_pList->GetItemCount();
-    if (nRecords < 0 || nRecords != nRows) {
+    std::vector<uint16_t> ids;
+    ids.reserve(static_cast<size_t>(nRows));
+    bool bListed = true;
+    for (int r = 0; r < nRows && bListed; ++r) {
+        const int nChId = m_pList->GetItemData(r);
+        bListed = nChId >= 0 && nChId < kChannelIdBound;
+        ids.push_back(static_cast<uint16_t>(nChId));
+    }
+    if (!bListed || m_db.RenumberListedChannels(ids.data(), nRows) < 0) {
         wait.Restore();
         framework::MessageBoxes::Show(kCanceledText);
         return;
     }
-    std::unordered_map<int, size_t> byId;
-    for (size_t i = 0; i < records.size(); ++i)
-        byId.emplace(records[i].ch_id, i);
-    std::vector<ChannelRecord> renumbered;
-    renumbered.reserve(static_cast<size_t>(nRows));
-    for (int r = 0; r < nRows; ++r) {
-        const auto it = byId.find(m_pList->GetItemData(r));
-        if (it == byId.end()) {
-            wait.Restore();
-            framework::MessageBoxes::Show(kCanceledText);
-            return;
-        }
-        ChannelRecord rec = records[it->second];
-        byId.erase(it);  // a channel is written once
-        rec.ch_order = r + 1;
-        if (g_bChannelSdt == 0)
-            rec.SDT_ID = 0;
-        renumbered.push_back(rec);
-    }
-
-    // Clear and write in one transaction; channels above the listing bound
-    // stay untouched.
-    if (m_db.RewriteListedChannels(renumbered.data(), static_cast<int>(renumbered.size())) < 0) {
-        wait.Restore();
-        framework::MessageBoxes::Show(kCanceledText);
-        return;
-    }
-    for (int r = 0; r < nRows; ++r)
-        m_pList->SetItemText(r, 0, QString::number(r + 1));
+    m_pList->SetRowNumbers(0, 1);
     g_bModified = 1;
     UpdateOrderStatus();
     if (IsFilterActive())

@@ -13,9 +13,7 @@ CListSorter::CListSorter(CRecordListCtrl& list, int nColumn, bool bNumeric)
 {
     const int nCount = m_list.GetItemCount();
     if (m_bNumeric) {
-        m_numbers.reserve(static_cast<size_t>(nCount));
-        for (int r = 0; r < nCount; ++r)
-            m_numbers.push_back(NumberKey{m_list.GetItemNumber(r, nColumn), r});
+        m_list.GetItemNumbers(nColumn, m_numbers);
         return;
     }
     m_texts.reserve(static_cast<size_t>(nCount));
@@ -60,16 +58,39 @@ void CListSorter::Sort(bool bAscending)
     if (!m_bNumeric && m_naturalLocale) {
         order = NaturalOrder(bAscending);
     } else if (m_bNumeric) {
-        // Equal keys: the rows' previous order decides, in both directions.
-        auto before = [bAscending](const NumberKey& a, const NumberKey& b) {
-            if (a.nValue != b.nValue)
-                return bAscending ? a.nValue < b.nValue : b.nValue < a.nValue;
-            return a.nRow < b.nRow;
-        };
-        std::sort(m_numbers.begin(), m_numbers.end(), before);
-        order.reserve(m_numbers.size());
-        for (const NumberKey& key : m_numbers)
-            order.push_back(key.nRow);
+        // Each row's value made unsigned (and inverted for descending) so
+        // that its bytes order as the numbers do, sorted by a stable radix
+        // sort: rows with equal values keep their previous order in both
+        // directions, and a byte that every value shares costs no pass.
+        const size_t nRows = m_numbers.size();
+        std::vector<uint32_t> values(nRows);
+        for (size_t r = 0; r < nRows; ++r) {
+            const uint32_t nValue = static_cast<uint32_t>(m_numbers[r]) ^ 0x80000000u;
+            values[r] = bAscending ? nValue : ~nValue;
+        }
+        std::vector<uint32_t> counts(4 * 256);
+        for (const uint32_t nValue : values) {
+            for (int b = 0; b < 4; ++b)
+                ++counts[static_cast<size_t>(b * 256) + ((nValue >> (8 * b)) & 0xff)];
+        }
+        order.resize(nRows);
+        for (size_t r = 0; r < nRows; ++r)
+            order[r] = static_cast<int>(r);
+        std::vector<int> next(nRows);
+        for (int b = 0; b < 4; ++b) {
+            uint32_t* pCounts = &counts[static_cast<size_t>(b * 256)];
+            if (std::find(pCounts, pCounts + 256, nRows) != pCounts + 256)
+                continue;  // one byte value for all: this pass changes nothing
+            uint32_t nStart = 0;
+            for (int v = 0; v < 256; ++v) {
+                const uint32_t nCount = pCounts[v];
+                pCounts[v] = nStart;
+                nStart += nCount;
+            }
+            for (const int nRow : order)
+                next[pCounts[(values[static_cast<size_t>(nRow)] >> (8 * b)) & 0xff]++] = nRow;
+            order.swap(next);
+        }
     } else {
         const std::string_view text(m_text);
         auto before = [bAscending, text](const TextKey& a, const TextKey& b) {

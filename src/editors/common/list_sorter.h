@@ -13,6 +13,7 @@
 
 #include <QLocale>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,10 +36,6 @@ public:
     static int CompareNoCase(std::string_view a, std::string_view b);
 
 private:
-    struct NumberKey {
-        int nValue;
-        int nRow;
-    };
     struct TextKey {
         size_t nOffset;  // into m_text
         size_t nLength;
@@ -53,7 +50,7 @@ private:
     int m_nColumn;
     bool m_bNumeric;
     std::optional<QLocale> m_naturalLocale;
-    std::vector<NumberKey> m_numbers;
+    std::vector<int> m_numbers;  // each row's number, in row order
     std::vector<TextKey> m_texts;
     std::string m_text;  // every text key, one after the other
 };

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -132,6 +131,14 @@ CRecordListCtrl::CRecordListCtrl(QWidget* pParent)
     connect(m_pModel, &QAbstractItemModel::rowsRemoved, this, invalidate);
     connect(m_pModel, &QAbstractItemModel::modelReset, this, invalidate);
     connect(m_pModel, &QAbstractItemModel::layoutChanged, this, invalidate);
+    // A change of the rows or columns themselves needs the full layout.
+    auto relayout = [this] { m_bReorderOnly = false; };
+    connect(m_pModel, &QAbstractItemModel::rowsInserted, this, relayout);
+    connect(m_pModel, &QAbstractItemModel::rowsRemoved, this, relayout);
+    connect(m_pModel, &QAbstractItemModel::rowsMoved, this, relayout);
+    connect(m_pModel, &QAbstractItemModel::columnsInserted, this, relayout);
+    connect(m_pModel, &QAbstractItemModel::columnsRemoved, this, relayout);
+    connect(m_pModel, &QAbstractItemModel::modelReset, this, relayout);
 }
 
 CRecordListCtrl::~CRecordListCtrl() = default;
@@ -367,19 +374,59 @@ void CRecordListCtrl::EnsureRowVisible(int nRow)
 
 void CRecordListCtrl::ReorderRows(const std::vector<int>& order)
 {
+    if (order.size() != static_cast<size_t>(GetItemCount()))
+        return;
+    // A layout still owed for an earlier change is done first, in full; the
+    // one the reorder asks for is then only this reorder's.
+    executeDelayedItemsLayout();
     m_pModel->Reorder(order);
+    // Hidden rows are left out of the view's layout, so which positions it
+    // shows changes with the order: then it lays the rows out again.
+    m_bReorderOnly = !m_bAnyHidden;
+}
+
+void CRecordListCtrl::doItemsLayout()
+{
+    // The view's rows stand for positions (index(r, 0)), which a reorder
+    // keeps: nothing to lay out again, only geometry and a repaint.
+    if (m_bReorderOnly) {
+        m_bReorderOnly = false;
+        QAbstractItemView::doItemsLayout();  // NOLINT(bugprone-parent-virtual-call)
+        return;
+    }
+    QTreeView::doItemsLayout();
+}
+
+void CRecordListCtrl::changeEvent(QEvent* pEvent)
+{
+    // A new font or style changes the row height: the next layout is full.
+    m_bReorderOnly = false;
+    QTreeView::changeEvent(pEvent);
+}
+
+void CRecordListCtrl::GetItemNumbers(int nCol, std::vector<int>& numbers) const
+{
+    m_pModel->CellNumbers(nCol, numbers);
+}
+
+void CRecordListCtrl::SetRowNumbers(int nCol, int nFirst)
+{
+    m_pModel->SetNumbers(nCol, nFirst);
 }
 
 void CRecordListCtrl::SetItemsHidden(const std::vector<char>& hidden)
 {
     const int nCount = GetItemCount();
     const bool bUpdates = updatesEnabled();
+    bool bAnyHidden = false;
     setUpdatesEnabled(false);
     for (int r = 0; r < nCount; ++r) {
         const bool bHide = static_cast<size_t>(r) < hidden.size() && hidden[static_cast<size_t>(r)];
         if (bHide != isRowHidden(r, QModelIndex()))
             setRowHidden(r, QModelIndex(), bHide);
+        bAnyHidden = bAnyHidden || bHide;
     }
+    m_bAnyHidden = bAnyHidden;
     setUpdatesEnabled(bUpdates);
     m_bSelectedRowsValid = false;
 }
@@ -433,32 +480,20 @@ QString CRecordListCtrl::ChannelFlagText(const ChannelRecord& rec)
 
 // --------------------------------------------------------- record rows
 
-CRecordListModel::ChannelLookups CRecordListCtrl::LookUp(const ChannelRecord& rec)
-{
-    CRecordListModel::ChannelLookups lookups;
-    SatRecord sat{};
-    m_db.GetSatellite(static_cast<uint16_t>(rec.sat_id), &sat);
-    lookups.nSatName = m_pModel->InternName(sat.Name, kNameLen);
-    TpRecord tp{};
-    m_db.GetTpTuning(static_cast<uint16_t>(rec.nit_id), &tp);
-    lookups.nFrequency = tp.frequency;
-    lookups.nSymbolRate = tp.symbol_rate;
-    lookups.nPol = tp.pol;
-    ProviderRecord provider{};
-    m_db.GetProvider(static_cast<uint16_t>(rec.SDT_ID), &provider);
-    lookups.nProviderName = m_pModel->InternName(provider.provider_name, kProviderNameLen);
-    return lookups;
-}
-
 void CRecordListCtrl::SetChannelRowTexts(int nRow, const ChannelRecord& rec)
 {
-    if (nRow >= 0 && nRow < GetItemCount())
-        m_pModel->SetChannel(nRow, rec, LookUp(rec));
+    if (nRow < 0 || nRow >= GetItemCount())
+        return;
+    ChannelRowRecord row;
+    m_db.GetChannelRow(rec, &row);
+    m_pModel->SetChannelRow(nRow, row);
 }
 
 int CRecordListCtrl::InsertChannelRow(const ChannelRecord& rec)
 {
-    return m_pModel->AppendChannel(rec, LookUp(rec));
+    ChannelRowRecord row;
+    m_db.GetChannelRow(rec, &row);
+    return m_pModel->AppendChannelRows(&row, 1);
 }
 
 int CRecordListCtrl::InsertSatelliteRow(const SatRecord& rec)
@@ -504,86 +539,16 @@ void CRecordListCtrl::InsertLnbRow(int nSlot, const LnbRecord& rec)
 
 // ---------------------------------------------------------------- loaders
 
-void CRecordListCtrl::LoadChannelRows(const ChannelRecord* pList, int nCount)
-{
-    // The satellites and transponders are read once for the whole fill, and
-    // each provider once; only an id that these reads do not hold (a
-    // transponder of a satellite that is gone, say) is looked up on its own,
-    // once, exactly as a single row would look it up.
-    std::unordered_map<int, uint32_t> satNames;
-    std::unordered_map<int, CRecordListModel::ChannelLookups> tunings;
-    std::unordered_map<int, uint32_t> providerNames;
-
-    SatRecord* pSats = nullptr;
-    const int nSats = m_db.ListSatellites(&pSats);
-    for (int i = 0; i < nSats; ++i) {
-        satNames.emplace(pSats[i].SAT_ID, m_pModel->InternName(pSats[i].Name, kNameLen));
-        TpRecord* pTps = nullptr;
-        const int nTps = m_db.ListTps(static_cast<uint16_t>(pSats[i].SAT_ID), &pTps);
-        for (int j = 0; j < nTps; ++j) {
-            CRecordListModel::ChannelLookups tuning;
-            tuning.nFrequency = pTps[j].frequency;
-            tuning.nSymbolRate = pTps[j].symbol_rate;
-            tuning.nPol = pTps[j].pol;
-            tunings.emplace(pTps[j].NIT_ID, tuning);
-        }
-        if (nTps > 0)
-            delete[] pTps;
-    }
-    if (nSats > 0)
-        delete[] pSats;
-
-    // Ids travel as 16-bit values to the single-row reads; so they do here.
-    auto lookUp = [&](const ChannelRecord& rec) {
-        CRecordListModel::ChannelLookups lookups;
-        const int nSatId = static_cast<uint16_t>(rec.sat_id);
-        auto sat = satNames.find(nSatId);
-        if (sat == satNames.end()) {
-            SatRecord one{};
-            m_db.GetSatellite(static_cast<uint16_t>(nSatId), &one);
-            sat = satNames.emplace(nSatId, m_pModel->InternName(one.Name, kNameLen)).first;
-        }
-        lookups.nSatName = sat->second;
-
-        const int nNitId = static_cast<uint16_t>(rec.nit_id);
-        auto tp = tunings.find(nNitId);
-        if (tp == tunings.end()) {
-            TpRecord one{};
-            m_db.GetTpTuning(static_cast<uint16_t>(nNitId), &one);
-            CRecordListModel::ChannelLookups tuning;
-            tuning.nFrequency = one.frequency;
-            tuning.nSymbolRate = one.symbol_rate;
-            tuning.nPol = one.pol;
-            tp = tunings.emplace(nNitId, tuning).first;
-        }
-        lookups.nFrequency = tp->second.nFrequency;
-        lookups.nSymbolRate = tp->second.nSymbolRate;
-        lookups.nPol = tp->second.nPol;
-
-        const int nSdtId = static_cast<uint16_t>(rec.SDT_ID);
-        auto provider = providerNames.find(nSdtId);
-        if (provider == providerNames.end()) {
-            ProviderRecord one{};
-            m_db.GetProvider(static_cast<uint16_t>(nSdtId), &one);
-            provider = providerNames
-                               .emplace(nSdtId,
-                                        m_pModel->InternName(one.provider_name, kProviderNameLen))
-                               .first;
-        }
-        lookups.nProviderName = provider->second;
-        return lookups;
-    };
-    m_pModel->AppendChannels(pList, nCount, lookUp);
-}
-
 int CRecordListCtrl::LoadRecords(int nKind)
 {
     if (nKind == kLoadChannels) {
-        ChannelRecord* pList = nullptr;
-        const int nCount = m_db.ListChannels(&pList);
+        // One read gives each channel with what its row shows; the rows
+        // keep the values and make their texts when shown.
+        ChannelRowRecord* pList = nullptr;
+        const int nCount = m_db.ListChannelRows(&pList);
         if (nCount <= 0)
             return 0;
-        LoadChannelRows(pList, nCount);
+        m_pModel->AppendChannelRows(pList, nCount);
         delete[] pList;
         return 1;
     }

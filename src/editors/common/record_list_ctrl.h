@@ -82,6 +82,9 @@ public:
     // order[i]. Item data, texts, selection and the current row go with their
     // rows; nothing is rewritten.
     void ReorderRows(const std::vector<int>& order);
+    // Writes nFirst, nFirst + 1, ... ("%d") into column nCol of the rows
+    // from the first down, in one step.
+    void SetRowNumbers(int nCol, int nFirst);
 
     // Rows a filter hides stay in the list: every row index still counts
     // them, Renumber and the sort still see them. A hidden row never counts
@@ -95,6 +98,8 @@ public:
     // (as editors::ParseDecimal of the text), and its Latin-1 bytes appended
     // to out.
     int GetItemNumber(int nRow, int nCol) const;
+    // GetItemNumber of every row in column nCol, in row order.
+    void GetItemNumbers(int nCol, std::vector<int>& numbers) const;
     void AppendItemLatin1(int nRow, int nCol, std::string& out) const;
 
     // Records to rows; rows are appended at the end.
@@ -132,18 +137,22 @@ public:
     // Its former name, kept for callers not yet moved.
     static QString Latin1Name(const char* pszName, int nLen) { return NameText(pszName, nLen); }
 
+    // QTreeView: after a reorder (ReorderRows) the rows' layout stays as it
+    // was, since every row has the same height and no children; any other
+    // change lays the rows out again.
+    void doItemsLayout() override;
+
 signals:
     void BeginDrag(int nRow, const QPoint& ptGlobal);
 
 protected:
+    void changeEvent(QEvent* pEvent) override;
     void paintEvent(QPaintEvent* pEvent) override;
     void mousePressEvent(QMouseEvent* pEvent) override;
     void mouseMoveEvent(QMouseEvent* pEvent) override;
     void startDrag(Qt::DropActions supportedActions) override;
 
 private:
-    CRecordListModel::ChannelLookups LookUp(const ChannelRecord& rec);
-    void LoadChannelRows(const ChannelRecord* pList, int nCount);
     const std::vector<int>& SelectedRows() const;
     void SelectRows(const std::vector<int>& rows);
     void PaintGrid();
@@ -154,6 +163,12 @@ private:
     // first asked after a change.
     mutable std::vector<int> m_selectedRows;
     mutable bool m_bSelectedRowsValid = false;
+    // True from a reorder until the next layout, unless anything else that
+    // needs one happened in between.
+    bool m_bReorderOnly = false;
+    // Some row may be hidden (set by SetItemsHidden; rows removed later may
+    // have taken the hidden ones with them).
+    bool m_bAnyHidden = false;
     QPoint m_ptPress;    // viewport point of the last left press
     QPoint m_ptPointer;  // global point of the last mouse move
 };

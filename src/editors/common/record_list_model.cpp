@@ -151,6 +151,32 @@ void CRecordListModel::Clear()
     endResetModel();
 }
 
+void CRecordListModel::SetNumbers(int nCol, int nFirst)
+{
+    if (m_rows.empty() || nCol < 0 || nCol >= static_cast<int>(m_columns.size()))
+        return;
+    for (size_t r = 0; r < m_rows.size(); ++r) {
+        Row& row = m_rows[r];
+        const int nValue = nFirst + static_cast<int>(r);
+        // A channel's number stays a number; any other cell takes the text.
+        if (auto* pChannel = std::get_if<ChannelCells>(&row.cells);
+            pChannel && nCol == 0 && !FindText(row, 0)) {
+            pChannel->nOrder = nValue;
+            continue;
+        }
+        if (!row.pTexts)
+            row.pTexts = std::make_unique<std::vector<TextCell>>();
+        auto it = std::find_if(row.pTexts->begin(), row.pTexts->end(),
+                               [nCol](const TextCell& cell) { return cell.nCol == nCol; });
+        if (it != row.pTexts->end())
+            it->strText = QString::number(nValue);
+        else
+            row.pTexts->push_back(TextCell{nCol, QString::number(nValue)});
+    }
+    emit dataChanged(index(0, nCol), index(static_cast<int>(m_rows.size()) - 1, nCol),
+                     {Qt::DisplayRole});
+}
+
 const QString* CRecordListModel::FindText(const Row& row, int nCol)
 {
     if (!row.pTexts)
@@ -309,6 +335,67 @@ bool CRecordListModel::SetChannel(int nRow, const ChannelRecord& rec, const Chan
     }
     emit dataChanged(index(nRow, 0), index(nRow, columnCount() - 1), {Qt::DisplayRole});
     return true;
+}
+
+uint32_t CRecordListModel::CachedName(NameCache* pCache, int nId, const char* pszName,
+                                      size_t nMaxLen)
+{
+    if (!pCache)
+        return InternName(pszName, nMaxLen);
+    if (pCache->byId.empty())
+        pCache->byId.assign(0x10000, -1);
+    int32_t& nIndex = pCache->byId[static_cast<uint16_t>(nId)];
+    if (nIndex >= 0) {
+        // The same id names the same row within one read; a caller's rows
+        // that disagree still get their own names.
+        const QByteArray& name = m_names[static_cast<size_t>(nIndex)];
+        const size_t nLength = NameLength(pszName, nMaxLen);
+        if (static_cast<size_t>(name.size()) == nLength &&
+            std::memcmp(name.constData(), pszName, nLength) == 0)
+            return static_cast<uint32_t>(nIndex);
+    }
+    const uint32_t nName = InternName(pszName, nMaxLen);
+    nIndex = static_cast<int32_t>(nName);
+    return nName;
+}
+
+CRecordListModel::ChannelLookups
+CRecordListModel::LookupsOf(const ChannelRowRecord& row, NameCache* pSats, NameCache* pProviders)
+{
+    ChannelLookups lookups;
+    lookups.nSatName = CachedName(pSats, row.channel.sat_id, row.sat_name, kNameLen);
+    lookups.nFrequency = row.frequency;
+    lookups.nSymbolRate = row.symbol_rate;
+    lookups.nPol = row.pol;
+    lookups.nProviderName =
+            CachedName(pProviders, row.channel.SDT_ID, row.provider_name, kProviderNameLen);
+    return lookups;
+}
+
+int CRecordListModel::AppendChannelRows(const ChannelRowRecord* pRows, int nCount)
+{
+    if (m_columns.empty() || nCount <= 0)
+        return -1;
+    const int nFirst = static_cast<int>(m_rows.size());
+    NameCache sats;
+    NameCache providers;
+    m_rows.reserve(m_rows.size() + static_cast<size_t>(nCount));
+    beginInsertRows(QModelIndex(), nFirst, nFirst + nCount - 1);
+    for (int i = 0; i < nCount; ++i) {
+        Row row;
+        row.nData = pRows[i].channel.ch_id;
+        row.cells = MakeChannelCells(pRows[i].channel, LookupsOf(pRows[i], &sats, &providers));
+        m_rows.push_back(std::move(row));
+    }
+    endInsertRows();
+    return nFirst;
+}
+
+bool CRecordListModel::SetChannelRow(int nRow, const ChannelRowRecord& row)
+{
+    if (nRow < 0 || nRow >= static_cast<int>(m_rows.size()))
+        return false;
+    return SetChannel(nRow, row.channel, LookupsOf(row, nullptr, nullptr));
 }
 
 int CRecordListModel::AppendSatellite(const SatRecord& rec)
@@ -532,25 +619,92 @@ void CRecordListModel::AppendCellLatin1(int nRow, int nCol, std::string& out) co
     out.append(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
+void CRecordListModel::CellNumbers(int nCol, std::vector<int>& out) const
+{
+    out.clear();
+    if (nCol < 0 || nCol >= static_cast<int>(m_columns.size()))
+        return;
+    out.resize(m_rows.size());
+    // The channel field a column shows as a plain number, chosen once.
+    int32_t ChannelCells::*pField = nullptr;
+    switch (nCol) {
+    case 0:
+        pField = &ChannelCells::nOrder;
+        break;
+    case 4:
+        pField = &ChannelCells::nFrequency;
+        break;
+    case 5:
+        pField = &ChannelCells::nSymbolRate;
+        break;
+    case 7:
+        pField = &ChannelCells::nPgId;
+        break;
+    case 8:
+        pField = &ChannelCells::nVideoPid;
+        break;
+    case 9:
+        pField = &ChannelCells::nAudioPid;
+        break;
+    case 10:
+        pField = &ChannelCells::nPcrPid;
+        break;
+    case 11:
+        pField = &ChannelCells::nPmtPid;
+        break;
+    default:
+        break;
+    }
+    for (size_t r = 0; r < m_rows.size(); ++r) {
+        const Row& row = m_rows[r];
+        const auto* pChannel = std::get_if<ChannelCells>(&row.cells);
+        if (pChannel && pField && !row.pTexts)
+            out[r] = pChannel->*pField;
+        else
+            out[r] = CellNumber(static_cast<int>(r), nCol);
+    }
+}
+
 void CRecordListModel::Reorder(const std::vector<int>& order)
 {
     if (order.size() != m_rows.size())
         return;
+    // No persistent index is handed to the views: the few there are (the
+    // current row, a selection) are moved below, and the views keep their
+    // own row layout, which a reorder of a flat list leaves as it was.
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<Row> rows;
-    rows.reserve(m_rows.size());
-    std::vector<int> newRowOf(m_rows.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-        rows.push_back(std::move(m_rows[static_cast<size_t>(order[i])]));
-        newRowOf[static_cast<size_t>(order[i])] = static_cast<int>(i);
+    // Each cycle of the permutation is followed once, in place: a row moves
+    // at most once, rows that keep their place are not touched, and the
+    // list's memory is not copied.
+    std::vector<bool> placed(order.size());
+    for (size_t nStart = 0; nStart < order.size(); ++nStart) {
+        if (placed[nStart] || static_cast<size_t>(order[nStart]) == nStart) {
+            placed[nStart] = true;
+            continue;
+        }
+        Row held = std::move(m_rows[nStart]);
+        size_t nTo = nStart;
+        for (;;) {
+            placed[nTo] = true;
+            const auto nFrom = static_cast<size_t>(order[nTo]);
+            if (nFrom == nStart)
+                break;
+            m_rows[nTo] = std::move(m_rows[nFrom]);
+            nTo = nFrom;
+        }
+        m_rows[nTo] = std::move(held);
     }
-    m_rows = std::move(rows);
     const QModelIndexList from = persistentIndexList();
-    QModelIndexList to;
-    to.reserve(from.size());
-    for (const QModelIndex& idx : from)
-        to.append(index(newRowOf[static_cast<size_t>(idx.row())], idx.column()));
-    changePersistentIndexList(from, to);
+    if (!from.isEmpty()) {
+        std::vector<int> newRowOf(m_rows.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            newRowOf[static_cast<size_t>(order[i])] = static_cast<int>(i);
+        QModelIndexList to;
+        to.reserve(from.size());
+        for (const QModelIndex& idx : from)
+            to.append(index(newRowOf[static_cast<size_t>(idx.row())], idx.column()));
+        changePersistentIndexList(from, to);
+    }
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
@@ -606,5 +760,7 @@ Qt::ItemFlags CRecordListModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled;
+    // A flat list: saying so spares the view a look for children per row.
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled |
+           Qt::ItemNeverHasChildren;
 }

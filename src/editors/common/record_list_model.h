@@ -75,10 +75,19 @@ public:
     // Makes an existing row show a channel (its texts are replaced, its item
     // data stays).
     bool SetChannel(int nRow, const ChannelRecord& rec, const ChannelLookups& lookups);
+    // The same from the channel list's rows (CChannelDb::ListChannelRows,
+    // GetChannelRow), which carry their look-ups.
+    int AppendChannelRows(const ChannelRowRecord* pRows, int nCount);
+    bool SetChannelRow(int nRow, const ChannelRowRecord& row);
 
+    // Column nCol of row r becomes the text of nFirst + r, for every row, with
+    // one change notification.
+    void SetNumbers(int nCol, int nFirst);
     // Sort keys without making the texts: the cell's leading decimal number,
     // and the cell's Latin-1 bytes appended to out.
     int CellNumber(int nRow, int nCol) const;
+    // CellNumber of every row in column nCol, in row order, into out.
+    void CellNumbers(int nCol, std::vector<int>& out) const;
     void AppendCellLatin1(int nRow, int nCol, std::string& out) const;
     // Puts the rows in a new order: row i becomes the row that was at
     // order[i]. Persistent indexes (the current row) follow their rows.
@@ -137,6 +146,14 @@ private:
     };
 
     static ChannelCells MakeChannelCells(const ChannelRecord& rec, const ChannelLookups& lookups);
+    // The look-ups a channel row record carries, its names interned. The
+    // caches (one per kind of name, by 16-bit id; null for none) spare a
+    // fill of thousands of rows a hash of each name.
+    struct NameCache {
+        std::vector<int32_t> byId;  // id -> index into m_names, -1 when not yet seen
+    };
+    ChannelLookups LookupsOf(const ChannelRowRecord& row, NameCache* pSats, NameCache* pProviders);
+    uint32_t CachedName(NameCache* pCache, int nId, const char* pszName, size_t nMaxLen);
     static const QString* FindText(const Row& row, int nCol);
     void MakePlain(Row& row) const;
     QString RecordText(const Row& row, int nCol) const;

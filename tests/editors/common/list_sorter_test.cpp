@@ -3,6 +3,7 @@
 #include "editors/common/list_sorter.h"
 #include "editors/common/record_list_ctrl.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -118,6 +119,67 @@ TEST(ListSorter, SelectionTravelsWithItsRows)
     EXPECT_FALSE(list.IsRowSelected(1));
     EXPECT_TRUE(list.IsRowSelected(2));
     EXPECT_EQ(list.GetItemData(2), 1000);
+}
+
+// A shown list keeps its row layout across a sort (every row stands for a
+// position): rows added just before the sort, before the view laid them
+// out, are shown too, and the current row goes with its row.
+TEST(ListSorter, AShownListShowsEveryRowAfterASortThatFollowsNewRows)
+{
+    CRecordListCtrl list;
+    Fill(list, {"50", "40"});
+    list.resize(300, 400);
+    list.show();
+    list.setCurrentIndex(list.model()->index(1, 0));  // "40"
+    QCoreApplication::processEvents();
+    for (const char* pszText : {"30", "20", "10"}) {
+        const int nRow = list.GetItemCount();
+        ASSERT_EQ(list.InsertItem(nRow, QString::number(1000 + nRow)), nRow);
+        list.SetItemText(nRow, 1, pszText);
+        list.SetItemData(nRow, 1000 + nRow);
+    }
+    Sort(list, true, true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Column(list, 1), (QStringList{"10", "20", "30", "40", "50"}));
+    ExpectIdsFollowTheirRows(list);
+    EXPECT_EQ(list.currentIndex().row(), 3);
+    for (int r = 0; r < list.GetItemCount(); ++r) {
+        const QRect rect = list.GetRowRect(r);
+        ASSERT_FALSE(rect.isEmpty()) << "row " << r;
+        EXPECT_EQ(list.RowAt(rect.center()), r);
+        EXPECT_EQ(list.model()->data(list.indexAt(rect.center()).siblingAtColumn(1)).toString(),
+                  list.GetItemText(r, 1));
+    }
+    // Sorted again the other way, the layout still holds every row.
+    Sort(list, true, false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Column(list, 1), (QStringList{"50", "40", "30", "20", "10"}));
+    EXPECT_EQ(list.currentIndex().row(), 1);
+    EXPECT_FALSE(list.GetRowRect(4).isEmpty());
+}
+
+// With rows hidden by a filter, a sort still leaves every shown row where
+// the view draws it, and the hidden rows stay hidden.
+TEST(ListSorter, HiddenRowsStayHiddenAndShownRowsLaidOutAfterASort)
+{
+    CRecordListCtrl list;
+    Fill(list, {"50", "40", "30", "20", "10"});
+    list.resize(300, 400);
+    list.show();
+    list.SetItemsHidden({1, 0, 1, 0, 0});  // "50" and "30"
+    QCoreApplication::processEvents();
+    Sort(list, true, true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Column(list, 1), (QStringList{"10", "20", "30", "40", "50"}));
+    for (int r = 0; r < list.GetItemCount(); ++r) {
+        const bool bHidden = list.GetItemText(r, 1) == "30" || list.GetItemText(r, 1) == "50";
+        EXPECT_EQ(list.IsItemHidden(r), bHidden) << "row " << r;
+        const QRect rect = list.GetRowRect(r);
+        if (bHidden)
+            continue;
+        ASSERT_FALSE(rect.isEmpty()) << "row " << r;
+        EXPECT_EQ(list.RowAt(rect.center()), r);
+    }
 }
 
 }  // namespace
