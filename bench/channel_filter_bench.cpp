@@ -19,6 +19,7 @@
 #include "editors/channels/channel_filter.h"
 #include "editors/common/record_list_ctrl.h"
 #include "sample_db.h"
+#include "times_reporter.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -115,19 +116,6 @@ void BM_PlainMatchLoop(benchmark::State& state)
 }
 BENCHMARK(BM_PlainMatchLoop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> m_times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -161,7 +149,7 @@ int main(int argc, char** argv)
     g_pList->show();
     LoadList();
 
-    RatioReporter reporter;
+    bench::TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

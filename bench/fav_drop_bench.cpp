@@ -14,6 +14,7 @@
 #include "framework/message_boxes.h"
 #include "res/resource_ids.h"
 #include "sample_db.h"
+#include "times_reporter.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -119,20 +120,6 @@ void BM_RawInserts(benchmark::State& state)
 }
 BENCHMARK(BM_RawInserts)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    std::map<std::string, double> m_times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -175,7 +162,7 @@ int main(int argc, char** argv)
             list.SetRowSelected(r, true);
         g_pView = pView.get();
 
-        RatioReporter reporter;
+        bench::TimesReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         benchmark::Shutdown();
         g_pView = nullptr;

@@ -13,6 +13,7 @@
 #include "editors/common/record_list_ctrl.h"
 #include "framework/document.h"
 #include "sample_db.h"
+#include "times_reporter.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -147,28 +148,6 @@ void BM_RawTpReads(benchmark::State& state)
 BENCHMARK(BM_RawTpReads)->Unit(benchmark::kMillisecond);
 
 // Keeps the console output and remembers each benchmark's time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    double Ratio(const char* pszMeasured, const char* pszFloor) const
-    {
-        const auto measured = m_times.find(pszMeasured);
-        const auto floor = m_times.find(pszFloor);
-        if (measured == m_times.end() || floor == m_times.end() || floor->second <= 0)
-            return -1;
-        return measured->second / floor->second;
-    }
-
-    std::map<std::string, double> m_times;
-};
 
 }  // namespace
 
@@ -204,7 +183,7 @@ int main(int argc, char** argv)
     auto pDoc = std::make_unique<framework::Document>();
     g_pDoc = pDoc.get();
 
-    RatioReporter reporter;
+    bench::TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

@@ -18,6 +18,7 @@
 #include "editors/channels/order_matcher.h"
 #include "editors/common/record_list_ctrl.h"
 #include "sample_db.h"
+#include "times_reporter.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -127,19 +128,6 @@ void BM_PlainLoop(benchmark::State& state)
 }
 BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> m_times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -185,7 +173,7 @@ int main(int argc, char** argv)
     g_pList->show();
     Reload();
 
-    RatioReporter reporter;
+    bench::TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

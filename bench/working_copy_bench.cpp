@@ -11,6 +11,7 @@
 #include "db/db_globals.h"
 #include "db/working_copy.h"
 #include "sample_db.h"
+#include "times_reporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -97,19 +98,6 @@ void BM_Save(benchmark::State& state)
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
 
 // Keeps the console output and remembers each benchmark's time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    std::map<std::string, double> m_times;
-};
 
 }  // namespace
 
@@ -143,7 +131,7 @@ int main(int argc, char** argv)
     std::printf("database: %ju bytes\n",
                 static_cast<uintmax_t>(std::filesystem::file_size(g_strFile)));
 
-    RatioReporter reporter;
+    bench::TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::filesystem::remove_all(dir.data());

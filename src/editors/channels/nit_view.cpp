@@ -6,6 +6,7 @@
 #include "editors/channels/edit_nit_dlg.h"
 #include "editors/channels/edit_sat_dlg.h"
 #include "editors/common/decimal_text.h"
+#include "editors/common/edit_menu.h"
 #include "editors/common/list_drag.h"
 #include "editors/common/record_list_ctrl.h"
 #include "editors/common/remembered_widths.h"
@@ -213,11 +214,7 @@ void CNITView::SelectOnly(int nRow)
 void CNITView::OnContextMenu(const QPoint& ptGlobal)
 {
     framework::PopupMenu menu;
-    menu.AddItem(ID_EDIT_ADD, QStringLiteral("Add"));
-    menu.AddItem(ID_EDIT_EDIT, QStringLiteral("Edit\tSpace"));
-    menu.AddItem(ID_EDIT_DELETE, QStringLiteral("Delete\tDel"));
-    menu.AddSeparator();
-    menu.AddItem(ID_RENUMBER, QStringLiteral("Renumber"));
+    editors::AddEditItems(menu);
     menu.EnableItem(ID_RENUMBER, false);
     if (g_db) {
         if (m_pSatList->rect().contains(m_pSatList->mapFromGlobal(ptGlobal)))

@@ -10,6 +10,7 @@
 #include "editors/channels/order_matcher.h"
 #include "editors/channels/set_flags_dlg.h"
 #include "editors/common/decimal_text.h"
+#include "editors/common/edit_menu.h"
 #include "editors/common/list_drag.h"
 #include "editors/common/list_sorter.h"
 #include "editors/common/record_list_ctrl.h"
@@ -1011,11 +1012,7 @@ void CVelmoraView::OnSetFlags()
 void CVelmoraView::OnContextMenu(const QPoint& ptGlobal)
 {
     framework::PopupMenu menu;
-    menu.AddItem(ID_EDIT_ADD, QStringLiteral("Add"));
-    menu.AddItem(ID_EDIT_EDIT, QStringLiteral("Edit\tSpace"));
-    menu.AddItem(ID_EDIT_DELETE, QStringLiteral("Delete\tDel"));
-    menu.AddSeparator();
-    menu.AddItem(ID_RENUMBER, QStringLiteral("Renumber"));
+    editors::AddEditItems(menu);
     menu.AddSeparator();
     menu.AddItem(ID_MOVE_TO_POSITION, QStringLiteral("Move to position..."));
     menu.EnableItem(ID_MOVE_TO_POSITION, g_db && m_pList->GetSelectedCount() > 0);

@@ -3,6 +3,7 @@
 #include "db/db_globals.h"
 #include "db/db_transaction.h"
 #include "db/records.h"
+#include "editors/common/edit_menu.h"
 #include "editors/common/list_drag.h"
 #include "framework/document.h"
 #include "framework/message_boxes.h"
@@ -360,11 +361,7 @@ void CFavGrpView::OnContextMenu(const QPoint& ptViewport)
         return;
     m_pTree->setCurrentItem(pItem);
     framework::PopupMenu menu;
-    menu.AddItem(ID_EDIT_ADD, QStringLiteral("Add"));
-    menu.AddItem(ID_EDIT_EDIT, QStringLiteral("Edit\tSpace"));
-    menu.AddItem(ID_EDIT_DELETE, QStringLiteral("Delete\tDel"));
-    menu.AddSeparator();
-    menu.AddItem(ID_RENUMBER, QStringLiteral("Renumber"));
+    editors::AddEditItems(menu);
     menu.EnableItem(ID_RENUMBER, false);
     if (!g_db) {
         menu.EnableItem(ID_EDIT_ADD, false);

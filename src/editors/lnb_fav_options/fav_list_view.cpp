@@ -2,6 +2,7 @@
 
 #include "db/db_globals.h"
 #include "db/db_transaction.h"
+#include "editors/common/edit_menu.h"
 #include "editors/common/list_drag.h"
 #include "editors/common/record_list_ctrl.h"
 #include "framework/message_boxes.h"
@@ -146,11 +147,7 @@ void CFavListView::OnDeleteKey()
 void CFavListView::OnContextMenu(const QPoint& ptGlobal)
 {
     framework::PopupMenu menu;
-    menu.AddItem(ID_EDIT_ADD, QStringLiteral("Add"));
-    menu.AddItem(ID_EDIT_EDIT, QStringLiteral("Edit\tSpace"));
-    menu.AddItem(ID_EDIT_DELETE, QStringLiteral("Delete\tDel"));
-    menu.AddSeparator();
-    menu.AddItem(ID_RENUMBER, QStringLiteral("Renumber"));
+    editors::AddEditItems(menu);
     menu.EnableItem(ID_RENUMBER, false);
     menu.EnableItem(ID_EDIT_EDIT, false);
     menu.EnableItem(ID_EDIT_ADD, false);

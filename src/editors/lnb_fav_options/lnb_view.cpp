@@ -2,6 +2,7 @@
 
 #include "db/db_globals.h"
 #include "db/db_transaction.h"
+#include "editors/common/edit_menu.h"
 #include "editors/common/record_list_ctrl.h"
 #include "editors/lnb_fav_options/edit_lnb_dlg.h"
 #include "editors/lnb_fav_options/switch_type_spin.h"
@@ -386,11 +387,7 @@ void CLNBView::contextMenuEvent(QContextMenuEvent* pEvent)
 void CLNBView::OnContextMenu(const QPoint& ptGlobal)
 {
     framework::PopupMenu menu;
-    menu.AddItem(ID_EDIT_ADD, QStringLiteral("Add"));
-    menu.AddItem(ID_EDIT_EDIT, QStringLiteral("Edit\tSpace"));
-    menu.AddItem(ID_EDIT_DELETE, QStringLiteral("Delete\tDel"));
-    menu.AddSeparator();
-    menu.AddItem(ID_RENUMBER, QStringLiteral("Renumber"));
+    editors::AddEditItems(menu);
     menu.EnableItem(ID_EDIT_ADD, false);
     menu.EnableItem(ID_RENUMBER, false);
     if (!g_db) {
