@@ -4,6 +4,7 @@
 #include "editors/channels/select_nit_dlg.h"
 #include "editors/common/decimal_text.h"
 #include "editors/common/record_list_ctrl.h"
+#include "framework/dialog_buttons.h"
 #include "framework/message_boxes.h"
 #include "framework/names_codec.h"
 #include "framework/run_modal.h"
@@ -107,11 +108,7 @@ CEditChannelDlg::CEditChannelDlg(QWidget* pParent, int nChId)
     pRadios->addWidget(m_pTv);
     pRadios->addWidget(m_pRadio);
 
-    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    pButtons->button(QDialogButtonBox::Ok)->setObjectName(VELMORA_OBJECT_NAME(IDOK));
-    pButtons->button(QDialogButtonBox::Cancel)->setObjectName(VELMORA_OBJECT_NAME(IDCANCEL));
-    connect(pButtons, &QDialogButtonBox::accepted, this, &CEditChannelDlg::accept);
-    connect(pButtons, &QDialogButtonBox::rejected, this, &CEditChannelDlg::reject);
+    QDialogButtonBox* pButtons = framework::MakeOkCancelButtons(this);
     connect(m_pNitInfo, &QPushButton::clicked, this, &CEditChannelDlg::OnNitInfo);
 
     auto* pLayout = new QVBoxLayout(this);

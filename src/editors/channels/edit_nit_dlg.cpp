@@ -1,6 +1,7 @@
 #include "editors/channels/edit_nit_dlg.h"
 
 #include "editors/common/decimal_text.h"
+#include "framework/dialog_buttons.h"
 #include "framework/message_boxes.h"
 #include "res/resource_ids.h"
 
@@ -60,11 +61,7 @@ CEditNitDlg::CEditNitDlg(QWidget* pParent, int nNitId, int nSatId)
     pGrid->addWidget(new QLabel(QStringLiteral("FEC :"), pGroup), 3, 0);
     pGrid->addWidget(m_pFec, 3, 1);
 
-    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    pButtons->button(QDialogButtonBox::Ok)->setObjectName(VELMORA_OBJECT_NAME(IDOK));
-    pButtons->button(QDialogButtonBox::Cancel)->setObjectName(VELMORA_OBJECT_NAME(IDCANCEL));
-    connect(pButtons, &QDialogButtonBox::accepted, this, &CEditNitDlg::accept);
-    connect(pButtons, &QDialogButtonBox::rejected, this, &CEditNitDlg::reject);
+    QDialogButtonBox* pButtons = framework::MakeOkCancelButtons(this);
 
     auto* pLayout = new QVBoxLayout(this);
     pLayout->addWidget(pGroup);

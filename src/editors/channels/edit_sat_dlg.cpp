@@ -1,6 +1,7 @@
 #include "editors/channels/edit_sat_dlg.h"
 
 #include "editors/common/record_list_ctrl.h"
+#include "framework/dialog_buttons.h"
 #include "framework/message_boxes.h"
 #include "framework/names_codec.h"
 #include "res/resource_ids.h"
@@ -80,11 +81,7 @@ CEditSatDlg::CEditSatDlg(QWidget* pParent, int nSatId) : QDialog(pParent), m_nSa
     pGrid->addWidget(m_pHemisphere, 1, 1);
     pGrid->addWidget(m_pPosition, 1, 2);
 
-    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    pButtons->button(QDialogButtonBox::Ok)->setObjectName(VELMORA_OBJECT_NAME(IDOK));
-    pButtons->button(QDialogButtonBox::Cancel)->setObjectName(VELMORA_OBJECT_NAME(IDCANCEL));
-    connect(pButtons, &QDialogButtonBox::accepted, this, &CEditSatDlg::accept);
-    connect(pButtons, &QDialogButtonBox::rejected, this, &CEditSatDlg::reject);
+    QDialogButtonBox* pButtons = framework::MakeOkCancelButtons(this);
 
     auto* pLayout = new QVBoxLayout(this);
     pLayout->addLayout(pGrid);

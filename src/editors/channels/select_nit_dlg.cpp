@@ -1,6 +1,7 @@
 #include "editors/channels/select_nit_dlg.h"
 
 #include "editors/common/record_list_ctrl.h"
+#include "framework/dialog_buttons.h"
 #include "framework/message_boxes.h"
 #include "res/resource_ids.h"
 
@@ -32,11 +33,7 @@ CSelectNitDlg::CSelectNitDlg(QWidget* pParent, int* pSatId, int* pNitId)
     auto* pTpLayout = new QVBoxLayout(pTpGroup);
     pTpLayout->addWidget(m_pTpList);
 
-    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    pButtons->button(QDialogButtonBox::Ok)->setObjectName(VELMORA_OBJECT_NAME(IDOK));
-    pButtons->button(QDialogButtonBox::Cancel)->setObjectName(VELMORA_OBJECT_NAME(IDCANCEL));
-    connect(pButtons, &QDialogButtonBox::accepted, this, &CSelectNitDlg::accept);
-    connect(pButtons, &QDialogButtonBox::rejected, this, &CSelectNitDlg::reject);
+    QDialogButtonBox* pButtons = framework::MakeOkCancelButtons(this);
 
     auto* pLists = new QHBoxLayout;
     pLists->addWidget(pSatGroup);

@@ -1,5 +1,6 @@
 #include "editors/channels/set_flags_dlg.h"
 
+#include "framework/dialog_buttons.h"
 #include "res/resource_ids.h"
 
 #include <QCheckBox>
@@ -68,11 +69,7 @@ CSetFlagsDlg::CSetFlagsDlg(QWidget* pParent, const Counts& counts)
     pForm->addRow(QStringLiteral("Type :"), m_pType);
     pLayout->addLayout(pForm);
 
-    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    pButtons->button(QDialogButtonBox::Ok)->setObjectName(VELMORA_OBJECT_NAME(IDOK));
-    pButtons->button(QDialogButtonBox::Cancel)->setObjectName(VELMORA_OBJECT_NAME(IDCANCEL));
-    connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* pButtons = framework::MakeOkCancelButtons(this);
     pLayout->addWidget(pButtons);
 }
 

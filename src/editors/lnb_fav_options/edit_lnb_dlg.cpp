@@ -1,6 +1,7 @@
 #include "editors/lnb_fav_options/edit_lnb_dlg.h"
 
 #include "editors/common/record_list_ctrl.h"
+#include "framework/dialog_buttons.h"
 #include "framework/message_boxes.h"
 #include "res/resource_ids.h"
 
@@ -101,11 +102,7 @@ CEditLnbDlg::CEditLnbDlg(QWidget* pParent, LnbRecord* pRec) : QDialog(pParent), 
     addRow("22 khz :", m_pTone22k);
     addRow("TP Freq :", m_pTpFreq);
 
-    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    pButtons->button(QDialogButtonBox::Ok)->setObjectName(VELMORA_OBJECT_NAME(IDOK));
-    pButtons->button(QDialogButtonBox::Cancel)->setObjectName(VELMORA_OBJECT_NAME(IDCANCEL));
-    connect(pButtons, &QDialogButtonBox::accepted, this, &CEditLnbDlg::accept);
-    connect(pButtons, &QDialogButtonBox::rejected, this, &CEditLnbDlg::reject);
+    QDialogButtonBox* pButtons = framework::MakeOkCancelButtons(this);
 
     auto* pLayout = new QVBoxLayout(this);
     pLayout->addLayout(pGrid);

@@ -1,5 +1,6 @@
 #include "transfer/dialogs/serial_setting_dlg.h"
 
+#include "framework/dialog_buttons.h"
 #include "framework/profile.h"
 #include "res/resource_ids.h"
 
@@ -43,11 +44,7 @@ CSerialSettingDlg::CSerialSettingDlg(QWidget* pParent) : QDialog(pParent)
     pForm->addRow(QStringLiteral("Serial Port :"), m_pPort);
     pForm->addRow(QStringLiteral("Baud Rate :"), m_pBaud);
 
-    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    pButtons->button(QDialogButtonBox::Ok)->setObjectName(VELMORA_OBJECT_NAME(IDOK));
-    pButtons->button(QDialogButtonBox::Cancel)->setObjectName(VELMORA_OBJECT_NAME(IDCANCEL));
-    connect(pButtons, &QDialogButtonBox::accepted, this, &CSerialSettingDlg::accept);
-    connect(pButtons, &QDialogButtonBox::rejected, this, &CSerialSettingDlg::reject);
+    QDialogButtonBox* pButtons = framework::MakeOkCancelButtons(this);
 
     auto* pLayout = new QVBoxLayout(this);
     pLayout->addLayout(pForm);
