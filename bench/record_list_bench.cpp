@@ -16,9 +16,16 @@
 //                        repaint of the visible page, the same for any order,
 //                        is left out)
 //   BM_HeaderSortNumber  the same on "SID", a numeric column
+//   BM_HeaderSortNatural the same on "Service" in the language order the
+//                        channel list uses (collation keys, digits as
+//                        numbers)
 //   BM_StdSortText /     floor: the same keys made (copied from a vector of
 //   BM_StdSortNumber     them read beforehand) and std::sort with the same
-//                        comparison
+//                        comparison, after the same untimed put-back and
+//                        repaint of a shown list as the header click, so
+//                        both start from the caches a repaint leaves
+//   BM_StdSortNatural    floor: the collation key of each text (texts read
+//                        beforehand) and std::sort of the keys
 //   BM_RenumberList      Renumber of a list sorted by "Service": the ids from
 //                        the rows, the rewrite (RenumberListedChannels), the
 //                        numbers shown
@@ -36,6 +43,8 @@
 #include "sample_db.h"
 
 #include <QApplication>
+#include <QCollator>
+#include <QCollatorSortKey>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -131,27 +140,50 @@ void BM_JoinedQuery(benchmark::State& state)
 }
 BENCHMARK(BM_JoinedQuery)->Apply(bench::Sizes);
 
-// A filled, shown list put back in fill order (by "No") before each click.
-void HeaderSort(benchmark::State& state, int nColumn, bool bNumeric)
+// A shown list filled with nChannels channels; null when the database
+// cannot be opened.
+std::unique_ptr<CRecordListCtrl> FilledList(int nChannels)
 {
-    const int nChannels = bench::Rows(state);
-    if (!OpenDb(nChannels)) {
-        state.SkipWithError("cannot open the database");
-        return;
-    }
+    if (!OpenDb(nChannels))
+        return nullptr;
     auto pList = ShownChannelList();
     pList->LoadRecords(CRecordListCtrl::kLoadChannels);
     QCoreApplication::processEvents();
+    return pList;
+}
+
+// Untimed, before each click and each floor run: the list back in fill
+// order (by "No"), repainted.
+void PutBack(benchmark::State& state, CRecordListCtrl& list)
+{
+    state.PauseTiming();
+    CListSorter(list, 0, true).Sort(true);
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+}
+
+QCollator NaturalCollator()
+{
+    QCollator collator(QLocale(QLocale::English));
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setIgnorePunctuation(false);
+    return collator;
+}
+
+void HeaderSort(benchmark::State& state, int nColumn, bool bNumeric, bool bNatural = false)
+{
+    auto pList = FilledList(bench::Rows(state));
+    if (!pList) {
+        state.SkipWithError("cannot open the database");
+        return;
+    }
     for (auto _ : state) {
-        state.PauseTiming();
-        {
-            CListSorter restore(*pList, 0, true);
-            restore.Sort(true);
-        }
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
+        PutBack(state, *pList);
 
         CListSorter sorter(*pList, nColumn, bNumeric);
+        if (bNatural)
+            sorter.SetNaturalOrder(QLocale(QLocale::English));
         sorter.Sort(true);
         pList->doItemsLayout();  // the view's own relayout; the repaint is left out
     }
@@ -169,15 +201,16 @@ void BM_HeaderSortNumber(benchmark::State& state)
 }
 BENCHMARK(BM_HeaderSortNumber)->Apply(bench::Sizes);
 
-// The keys of one column in fill order, read from a filled list.
-std::vector<std::string> TextKeys(int nChannels, int nColumn)
+void BM_HeaderSortNatural(benchmark::State& state)
+{
+    HeaderSort(state, kServiceColumn, false, true);
+}
+BENCHMARK(BM_HeaderSortNatural)->Apply(bench::Sizes);
+
+// The keys of one column in fill order.
+std::vector<std::string> TextKeys(const CRecordListCtrl& list, int nColumn)
 {
     std::vector<std::string> keys;
-    if (!OpenDb(nChannels))
-        return keys;
-    CRecordListCtrl list;
-    list.InsertColumnSet(CRecordListCtrl::kColumnSetChannels);
-    list.LoadRecords(CRecordListCtrl::kLoadChannels);
     for (int r = 0; r < list.GetItemCount(); ++r)
         keys.push_back(list.GetItemText(r, nColumn).toLatin1().toStdString());
     return keys;
@@ -185,8 +218,14 @@ std::vector<std::string> TextKeys(int nChannels, int nColumn)
 
 void BM_StdSortText(benchmark::State& state)
 {
-    const std::vector<std::string> keys = TextKeys(bench::Rows(state), kServiceColumn);
+    auto pList = FilledList(bench::Rows(state));
+    if (!pList) {
+        state.SkipWithError("cannot open the database");
+        return;
+    }
+    const std::vector<std::string> keys = TextKeys(*pList, kServiceColumn);
     for (auto _ : state) {
+        PutBack(state, *pList);
         std::vector<std::string> work = keys;  // the keys made: one copy of each
         std::sort(work.begin(), work.end(), [](const std::string& a, const std::string& b) {
             return CListSorter::CompareNoCase(a, b) < 0;
@@ -198,16 +237,48 @@ BENCHMARK(BM_StdSortText)->Apply(bench::Sizes);
 
 void BM_StdSortNumber(benchmark::State& state)
 {
+    auto pList = FilledList(bench::Rows(state));
+    if (!pList) {
+        state.SkipWithError("cannot open the database");
+        return;
+    }
     std::vector<int> keys;
-    for (const std::string& key : TextKeys(bench::Rows(state), kSidColumn))
+    for (const std::string& key : TextKeys(*pList, kSidColumn))
         keys.push_back(std::atoi(key.c_str()));
     for (auto _ : state) {
+        PutBack(state, *pList);
         std::vector<int> work = keys;
         std::sort(work.begin(), work.end());
         benchmark::DoNotOptimize(work.data());
     }
 }
 BENCHMARK(BM_StdSortNumber)->Apply(bench::Sizes);
+
+void BM_StdSortNatural(benchmark::State& state)
+{
+    auto pList = FilledList(bench::Rows(state));
+    if (!pList) {
+        state.SkipWithError("cannot open the database");
+        return;
+    }
+    std::vector<QString> texts;
+    for (int r = 0; r < pList->GetItemCount(); ++r)
+        texts.push_back(pList->GetItemText(r, kServiceColumn));
+    const QCollator collator = NaturalCollator();
+    for (auto _ : state) {
+        PutBack(state, *pList);
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(texts.size());
+        for (const QString& text : texts)
+            keys.push_back(collator.sortKey(text));
+        std::sort(keys.begin(), keys.end(),
+                  [](const QCollatorSortKey& a, const QCollatorSortKey& b) {
+                      return a.compare(b) < 0;
+                  });
+        benchmark::DoNotOptimize(keys.data());
+    }
+}
+BENCHMARK(BM_StdSortNatural)->Apply(bench::Sizes);
 
 // Renumber as the channel list runs it, on a list sorted by "Service": the
 // ids from the rows in their order, the rewrite, the numbers shown. The
@@ -279,6 +350,8 @@ int main(int argc, char** argv)
     reporter.PrintRatio("list fill", "BM_ListFill", "BM_JoinedQuery", 3.0);
     reporter.PrintRatio("header sort, Service", "BM_HeaderSortText", "BM_StdSortText", 2.0);
     reporter.PrintRatio("header sort, SID", "BM_HeaderSortNumber", "BM_StdSortNumber", 2.0);
+    reporter.PrintRatio("header sort, Service natural", "BM_HeaderSortNatural", "BM_StdSortNatural",
+                        2.0);
     reporter.PrintRatio("Renumber (list)", "BM_RenumberList", "BM_RenumberFloor", 2.0);
     g_pDatabases = nullptr;
     return 0;

@@ -97,7 +97,8 @@ int CRecordListModel::InsertRow(int nRow, const QString& strText)
     if (!strText.isEmpty())
         row.pTexts = std::make_unique<std::vector<TextCell>>(1, TextCell{0, strText});
     beginInsertRows(QModelIndex(), nRow, nRow);
-    m_rows.insert(m_rows.begin() + nRow, std::move(row));
+    m_at.insert(m_at.begin() + nRow, static_cast<uint32_t>(m_rows.size()));
+    m_rows.push_back(std::move(row));
     endInsertRows();
     return nRow;
 }
@@ -107,7 +108,9 @@ bool CRecordListModel::RemoveRow(int nRow)
     if (nRow < 0 || nRow >= static_cast<int>(m_rows.size()))
         return false;
     beginRemoveRows(QModelIndex(), nRow, nRow);
-    m_rows.erase(m_rows.begin() + nRow);
+    std::vector<char> removed(m_rows.size());
+    removed[m_at[static_cast<size_t>(nRow)]] = 1;
+    RemoveStored(removed);
     endRemoveRows();
     return true;
 }
@@ -116,29 +119,42 @@ void CRecordListModel::RemoveRows(const std::vector<int>& rows)
 {
     if (rows.empty())
         return;
+    std::vector<char> removed(m_rows.size());
+    for (const int nRow : rows)
+        removed[m_at[static_cast<size_t>(nRow)]] = 1;
     if (rows.size() == 1 || rows.back() - rows.front() + 1 == static_cast<int>(rows.size())) {
         // One run: the views keep everything else as it was.
         beginRemoveRows(QModelIndex(), rows.front(), rows.back());
-        m_rows.erase(m_rows.begin() + rows.front(), m_rows.begin() + rows.back() + 1);
+        RemoveStored(removed);
         endRemoveRows();
         return;
     }
     // Scattered rows go in one pass over the list rather than one move of
     // the rest per row.
     beginResetModel();
-    size_t nNext = 0;
-    size_t nKept = 0;
-    for (size_t r = 0; r < m_rows.size(); ++r) {
-        if (nNext < rows.size() && static_cast<size_t>(rows[nNext]) == r) {
-            ++nNext;
-            continue;
-        }
-        if (nKept != r)
-            m_rows[nKept] = std::move(m_rows[r]);
-        ++nKept;
-    }
-    m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(nKept), m_rows.end());
+    RemoveStored(removed);
     endResetModel();
+}
+
+void CRecordListModel::RemoveStored(const std::vector<char>& removed)
+{
+    // The kept rows close up in storage, in one pass; the positions follow.
+    std::vector<uint32_t> newIndex(m_rows.size());
+    uint32_t nKept = 0;
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (removed[i])
+            continue;
+        if (nKept != i)
+            m_rows[nKept] = std::move(m_rows[i]);
+        newIndex[i] = nKept++;
+    }
+    m_rows.erase(m_rows.begin() + nKept, m_rows.end());
+    size_t nAt = 0;
+    for (const uint32_t nStored : m_at) {
+        if (!removed[nStored])
+            m_at[nAt++] = newIndex[nStored];
+    }
+    m_at.resize(nAt);
 }
 
 void CRecordListModel::Clear()
@@ -146,6 +162,8 @@ void CRecordListModel::Clear()
     beginResetModel();
     m_rows.clear();
     m_rows.shrink_to_fit();
+    m_at.clear();
+    m_at.shrink_to_fit();
     m_names.clear();
     m_nameIndex.clear();
     endResetModel();
@@ -155,8 +173,8 @@ void CRecordListModel::SetNumbers(int nCol, int nFirst)
 {
     if (m_rows.empty() || nCol < 0 || nCol >= static_cast<int>(m_columns.size()))
         return;
-    for (size_t r = 0; r < m_rows.size(); ++r) {
-        Row& row = m_rows[r];
+    for (size_t r = 0; r < m_at.size(); ++r) {
+        Row& row = m_rows[m_at[r]];
         const int nValue = nFirst + static_cast<int>(r);
         // A channel's number stays a number; any other cell takes the text.
         if (auto* pChannel = std::get_if<ChannelCells>(&row.cells);
@@ -206,7 +224,7 @@ QString CRecordListModel::Text(int nRow, int nCol) const
 {
     if (!Valid(nRow, nCol))
         return QString();
-    const Row& row = m_rows[static_cast<size_t>(nRow)];
+    const Row& row = At(nRow);
     if (const QString* pText = FindText(row, nCol))
         return *pText;
     return RecordText(row, nCol);
@@ -216,7 +234,7 @@ bool CRecordListModel::SetText(int nRow, int nCol, const QString& strText)
 {
     if (!Valid(nRow, nCol))
         return false;
-    Row& row = m_rows[static_cast<size_t>(nRow)];
+    Row& row = At(nRow);
     // A channel's number written back as it shows (Renumber) stays a number.
     if (auto* pChannel = std::get_if<ChannelCells>(&row.cells);
         pChannel && nCol == 0 && !FindText(row, 0)) {
@@ -243,14 +261,14 @@ int CRecordListModel::Data(int nRow) const
 {
     if (nRow < 0 || nRow >= static_cast<int>(m_rows.size()))
         return 0;
-    return m_rows[static_cast<size_t>(nRow)].nData;
+    return At(nRow).nData;
 }
 
 bool CRecordListModel::SetData(int nRow, int nData)
 {
     if (nRow < 0 || nRow >= static_cast<int>(m_rows.size()))
         return false;
-    m_rows[static_cast<size_t>(nRow)].nData = nData;
+    At(nRow).nData = nData;
     return true;
 }
 
@@ -309,10 +327,12 @@ int CRecordListModel::AppendChannels(
         cells.push_back(MakeChannelCells(pRecs[i], lookUp(pRecs[i])));
     beginInsertRows(QModelIndex(), nFirst, nFirst + nCount - 1);
     m_rows.reserve(m_rows.size() + static_cast<size_t>(nCount));
+    m_at.reserve(m_at.size() + static_cast<size_t>(nCount));
     for (int i = 0; i < nCount; ++i) {
         Row row;
         row.nData = pRecs[i].ch_id;
         row.cells = cells[static_cast<size_t>(i)];
+        m_at.push_back(static_cast<uint32_t>(m_rows.size()));
         m_rows.push_back(std::move(row));
     }
     endInsertRows();
@@ -323,7 +343,7 @@ bool CRecordListModel::SetChannel(int nRow, const ChannelRecord& rec, const Chan
 {
     if (nRow < 0 || nRow >= static_cast<int>(m_rows.size()))
         return false;
-    Row& row = m_rows[static_cast<size_t>(nRow)];
+    Row& row = At(nRow);
     row.cells = MakeChannelCells(rec, lookups);
     // Columns past the channel's fourteen keep what was set there.
     if (row.pTexts) {
@@ -380,11 +400,13 @@ int CRecordListModel::AppendChannelRows(const ChannelRowRecord* pRows, int nCoun
     NameCache sats;
     NameCache providers;
     m_rows.reserve(m_rows.size() + static_cast<size_t>(nCount));
+    m_at.reserve(m_at.size() + static_cast<size_t>(nCount));
     beginInsertRows(QModelIndex(), nFirst, nFirst + nCount - 1);
     for (int i = 0; i < nCount; ++i) {
         Row row;
         row.nData = pRows[i].channel.ch_id;
         row.cells = MakeChannelCells(pRows[i].channel, LookupsOf(pRows[i], &sats, &providers));
+        m_at.push_back(static_cast<uint32_t>(m_rows.size()));
         m_rows.push_back(std::move(row));
     }
     endInsertRows();
@@ -411,6 +433,7 @@ int CRecordListModel::AppendSatellite(const SatRecord& rec)
     row.cells = cells;
     const int nRow = static_cast<int>(m_rows.size());
     beginInsertRows(QModelIndex(), nRow, nRow);
+    m_at.push_back(static_cast<uint32_t>(m_rows.size()));
     m_rows.push_back(std::move(row));
     endInsertRows();
     return nRow;
@@ -425,6 +448,7 @@ int CRecordListModel::AppendTp(const TpRecord& rec)
     row.cells = TpCells{rec.frequency / 1000, rec.symbol_rate, rec.pol, rec.fec};
     const int nRow = static_cast<int>(m_rows.size());
     beginInsertRows(QModelIndex(), nRow, nRow);
+    m_at.push_back(static_cast<uint32_t>(m_rows.size()));
     m_rows.push_back(std::move(row));
     endInsertRows();
     return nRow;
@@ -547,7 +571,11 @@ int CRecordListModel::CellNumber(int nRow, int nCol) const
 {
     if (!Valid(nRow, nCol))
         return 0;
-    const Row& row = m_rows[static_cast<size_t>(nRow)];
+    return StoredNumber(At(nRow), nCol);
+}
+
+int CRecordListModel::StoredNumber(const Row& row, int nCol) const
+{
     if (const QString* pText = FindText(row, nCol))
         return editors::ParseDecimal(*pText);
     int nValue = 0;
@@ -606,7 +634,7 @@ void CRecordListModel::AppendCellLatin1(int nRow, int nCol, std::string& out) co
 {
     if (!Valid(nRow, nCol))
         return;
-    const Row& row = m_rows[static_cast<size_t>(nRow)];
+    const Row& row = At(nRow);
     const QString* pText = FindText(row, nCol);
     if (!pText && RecordLatin1(row, nCol, out))
         return;
@@ -655,14 +683,19 @@ void CRecordListModel::CellNumbers(int nCol, std::vector<int>& out) const
     default:
         break;
     }
-    for (size_t r = 0; r < m_rows.size(); ++r) {
-        const Row& row = m_rows[r];
+    // Read in storage order, which is the order in memory, then put in
+    // row order.
+    std::vector<int> stored(m_rows.size());
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const Row& row = m_rows[i];
         const auto* pChannel = std::get_if<ChannelCells>(&row.cells);
         if (pChannel && pField && !row.pTexts)
-            out[r] = pChannel->*pField;
+            stored[i] = pChannel->*pField;
         else
-            out[r] = CellNumber(static_cast<int>(r), nCol);
+            stored[i] = StoredNumber(row, nCol);
     }
+    for (size_t r = 0; r < m_at.size(); ++r)
+        out[r] = stored[m_at[r]];
 }
 
 void CRecordListModel::Reorder(const std::vector<int>& order)
@@ -673,27 +706,11 @@ void CRecordListModel::Reorder(const std::vector<int>& order)
     // current row, a selection) are moved below, and the views keep their
     // own row layout, which a reorder of a flat list leaves as it was.
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    // Each cycle of the permutation is followed once, in place: a row moves
-    // at most once, rows that keep their place are not touched, and the
-    // list's memory is not copied.
-    std::vector<bool> placed(order.size());
-    for (size_t nStart = 0; nStart < order.size(); ++nStart) {
-        if (placed[nStart] || static_cast<size_t>(order[nStart]) == nStart) {
-            placed[nStart] = true;
-            continue;
-        }
-        Row held = std::move(m_rows[nStart]);
-        size_t nTo = nStart;
-        for (;;) {
-            placed[nTo] = true;
-            const auto nFrom = static_cast<size_t>(order[nTo]);
-            if (nFrom == nStart)
-                break;
-            m_rows[nTo] = std::move(m_rows[nFrom]);
-            nTo = nFrom;
-        }
-        m_rows[nTo] = std::move(held);
-    }
+    // Only the positions move: the rows stay where they are in memory.
+    std::vector<uint32_t> at(order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        at[i] = m_at[static_cast<size_t>(order[i])];
+    m_at.swap(at);
     const QModelIndexList from = persistentIndexList();
     if (!from.isEmpty()) {
         std::vector<int> newRowOf(m_rows.size());

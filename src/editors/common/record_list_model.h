@@ -9,7 +9,8 @@
 // arrow.
 //
 // Sorting reorders the rows in one step (Reorder); the item data and texts
-// travel with their rows.
+// travel with their rows. The rows stay where they are in memory and only
+// their positions are reordered, so a sort moves four bytes per row.
 
 #include "db/records.h"
 
@@ -159,12 +160,18 @@ private:
     QString RecordText(const Row& row, int nCol) const;
     // A record cell that is a plain number: true and its value.
     static bool RecordNumber(const Row& row, int nCol, int* pValue);
+    int StoredNumber(const Row& row, int nCol) const;
     // A record cell's Latin-1 bytes; false when the cell is not a record's.
     bool RecordLatin1(const Row& row, int nCol, std::string& out) const;
     bool Valid(int nRow, int nCol) const;
+    Row& At(int nRow) { return m_rows[m_at[static_cast<size_t>(nRow)]]; }
+    const Row& At(int nRow) const { return m_rows[m_at[static_cast<size_t>(nRow)]]; }
+    // Drops the stored rows marked (by index into m_rows) and their positions.
+    void RemoveStored(const std::vector<char>& removed);
 
     std::vector<Column> m_columns;
-    std::vector<Row> m_rows;
+    std::vector<Row> m_rows;          // in the order they came, not the order shown
+    std::vector<uint32_t> m_at;       // position -> index into m_rows
     std::vector<QByteArray> m_names;  // satellite and provider names, each once
     QHash<QByteArray, uint32_t> m_nameIndex;
 };

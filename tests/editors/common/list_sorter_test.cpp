@@ -121,6 +121,35 @@ TEST(ListSorter, SelectionTravelsWithItsRows)
     EXPECT_EQ(list.GetItemData(2), 1000);
 }
 
+// After a sort every later change reaches the row shown at its position:
+// an insert, a single delete, a run and scattered rows deleted, an edit.
+TEST(ListSorter, ChangesAfterASortReachTheRowsShown)
+{
+    CRecordListCtrl list;
+    Fill(list, {"50", "10", "40", "20", "30"});
+    Sort(list, true, true);
+    ASSERT_EQ(Column(list, 1), (QStringList{"10", "20", "30", "40", "50"}));
+
+    ASSERT_EQ(list.InsertItem(1, "2000"), 1);
+    list.SetItemText(1, 1, "15");
+    list.SetItemData(1, 2000);
+    EXPECT_EQ(Column(list, 1), (QStringList{"10", "15", "20", "30", "40", "50"}));
+    ExpectIdsFollowTheirRows(list);
+
+    ASSERT_TRUE(list.DeleteItem(0));
+    list.DeleteItems({1, 3});
+    EXPECT_EQ(Column(list, 1), (QStringList{"15", "30", "50"}));
+    ExpectIdsFollowTheirRows(list);
+
+    list.SetItemText(2, 1, "5");
+    Sort(list, true, true);
+    EXPECT_EQ(Column(list, 1), (QStringList{"5", "15", "30"}));
+    EXPECT_EQ(Column(list, 0), (QStringList{"1000", "2000", "1004"}));
+    list.DeleteItems({0, 1});
+    EXPECT_EQ(Column(list, 0), (QStringList{"1004"}));
+    ExpectIdsFollowTheirRows(list);
+}
+
 // A shown list keeps its row layout across a sort (every row stands for a
 // position): rows added just before the sort, before the view laid them
 // out, are shown too, and the current row goes with its row.
