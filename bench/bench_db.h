@@ -15,11 +15,11 @@
 #include "db/db_globals.h"
 #include "db/statement_cache.h"
 #include "sample_db.h"
+#include "times_reporter.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -234,74 +234,5 @@ inline std::vector<uint16_t> ListedIds(sqlite3* pDb)
     sqlite3_finalize(pStmt);
     return ids;
 }
-
-// Keeps the console output and remembers each benchmark's time per
-// iteration (the median of the repetitions when there are several).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.error_occurred) {
-                continue;
-            }
-            std::string strName = run.run_name.function_name + "/" + run.run_name.args;
-            if (run.run_type == Run::RT_Iteration && m_medians.count(strName) == 0) {
-                m_times[strName] = run.GetAdjustedRealTime();
-            } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                m_times[strName] = run.GetAdjustedRealTime();
-                m_medians[strName] = true;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    // One line per size: measured / floor; then both growths from the
-    // smallest size to the largest, beside the growth of n and of n log n.
-    // A limit of 0 prints the ratio without a verdict. Returns false when a time is missing (a filtered or failed run).
-    bool PrintRatio(const char* pszWhat, const std::string& strMeasured,
-                    const std::string& strFloor, double dLimit) const
-    {
-        std::map<int, std::pair<double, double>> sizes;  // n -> (measured, floor)
-        for (const auto& [strName, dTime] : m_times) {
-            for (const std::string* pName : {&strMeasured, &strFloor}) {
-                if (strName.rfind(*pName + "/", 0) != 0) {
-                    continue;
-                }
-                const int n = std::atoi(strName.c_str() + pName->size() + 1);
-                (pName == &strMeasured ? sizes[n].first : sizes[n].second) = dTime;
-            }
-        }
-        std::erase_if(sizes, [](const auto& size) {
-            return size.second.first <= 0 || size.second.second <= 0;
-        });
-        if (sizes.empty()) {
-            return false;
-        }
-        for (const auto& [n, times] : sizes) {
-            const double dRatio = times.first / times.second;
-            if (dLimit > 0) {
-                std::printf("%-30s %5d rows: %6.2fx its floor (limit %.1f) %s\n", pszWhat, n,
-                            dRatio, dLimit, dRatio <= dLimit ? "OK" : "OVER");
-            } else {
-                std::printf("%-30s %5d rows: %6.2fx the floor\n", pszWhat, n, dRatio);
-            }
-        }
-        const auto& [nFirst, first] = *sizes.begin();
-        const auto& [nLast, last] = *sizes.rbegin();
-        if (nLast > nFirst) {
-            const double dRows = static_cast<double>(nLast) / nFirst;
-            std::printf("%-30s growth %d -> %d: %.2fx (floor %.2fx; n %.2fx, n log n %.2fx)\n",
-                        pszWhat, nFirst, nLast, last.first / first.first,
-                        last.second / first.second, dRows,
-                        dRows * std::log(static_cast<double>(nLast)) / std::log(nFirst));
-        }
-        return true;
-    }
-
-private:
-    std::map<std::string, double> m_times;
-    std::map<std::string, bool> m_medians;
-};
 
 }  // namespace bench

@@ -126,7 +126,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     bench::Databases databases;
     g_pDatabases = &databases;
-    bench::RatioReporter reporter;
+    bench::TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("\n");
