@@ -108,9 +108,14 @@ bool CRecordListModel::RemoveRow(int nRow)
     if (nRow < 0 || nRow >= static_cast<int>(m_rows.size()))
         return false;
     beginRemoveRows(QModelIndex(), nRow, nRow);
-    std::vector<char> removed(m_rows.size());
-    removed[m_at[static_cast<size_t>(nRow)]] = 1;
-    RemoveStored(removed);
+    // One row: no marks to allocate, the positions after it shift by one.
+    const uint32_t nStored = m_at[static_cast<size_t>(nRow)];
+    m_at.erase(m_at.begin() + nRow);
+    m_rows.erase(m_rows.begin() + nStored);
+    for (uint32_t& nAt : m_at) {
+        if (nAt > nStored)
+            --nAt;
+    }
     endRemoveRows();
     return true;
 }
