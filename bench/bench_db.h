@@ -3,7 +3,8 @@
 // any size from 5,000 to 19,999 channels (made when first used, one
 // connection each, switched into g_db), a way back to a database's first
 // state, the sizes every measure runs at (a Google Benchmark range, so each
-// measure shows its growth), and a reporter that prints each measured action
+// measure shows its growth), the programs' main (RunWithDatabases), and a
+// reporter (times_reporter.h) that prints each measured action
 // as a multiple of its floor (the least work SQLite needs for the same
 // result, measured in the same run) at every size, and its growth from the
 // smallest to the largest size next to the floor's.
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -141,6 +143,39 @@ private:
     std::filesystem::path m_dir;
     std::map<int, Entry> m_entries;
 };
+
+namespace detail {
+inline Databases* g_pDatabases = nullptr;  // while RunWithDatabases runs
+}  // namespace detail
+
+// The database of nChannels as the working connection (g_db), and back to
+// its first state: for benchmarks run by RunWithDatabases.
+inline sqlite3* UseDb(int nChannels)
+{
+    return detail::g_pDatabases->Use(nChannels);
+}
+
+inline void RestoreDb(int nChannels)
+{
+    detail::g_pDatabases->Restore(nChannels);
+}
+
+// A benchmark program's main: runs the benchmarks the command line names
+// with one set of Databases, then printRatios with their times.
+inline int RunWithDatabases(int* pArgc, char** argv,
+                            const std::function<void(const TimesReporter&)>& printRatios)
+{
+    benchmark::Initialize(pArgc, argv);
+    Databases databases;
+    detail::g_pDatabases = &databases;
+    TimesReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::printf("\n");
+    printRatios(reporter);
+    detail::g_pDatabases = nullptr;
+    return 0;
+}
 
 // The floor of Renumber: the least work that gives its file. Renumbering
 // writes the listed channels again (their rows are deleted and inserted in

@@ -27,8 +27,6 @@
 
 namespace {
 
-bench::Databases* g_pDatabases = nullptr;
-
 std::vector<uint16_t> SelectEverySecond(sqlite3* pDb)
 {
     std::vector<uint16_t> ids;
@@ -83,7 +81,7 @@ bool Run(sqlite3_stmt* pStmt)
 void BM_DeleteChannels(benchmark::State& state)
 {
     const int nChannels = bench::Rows(state);
-    sqlite3* pDb = g_pDatabases->Use(nChannels);
+    sqlite3* pDb = bench::UseDb(nChannels);
     const std::vector<uint16_t> ids = SelectEverySecond(pDb);
     CChannelDb db;
     for (auto _ : state) {
@@ -91,7 +89,7 @@ void BM_DeleteChannels(benchmark::State& state)
             state.SkipWithError("DeleteChannels failed");
         }
         state.PauseTiming();
-        g_pDatabases->Restore(nChannels);
+        bench::RestoreDb(nChannels);
         state.ResumeTiming();
     }
     state.counters["selected"] = static_cast<double>(ids.size());
@@ -100,7 +98,7 @@ void BM_DeleteChannels(benchmark::State& state)
 void BM_DeleteChannelsFloor(benchmark::State& state)
 {
     const int nChannels = bench::Rows(state);
-    sqlite3* pDb = g_pDatabases->Use(nChannels);
+    sqlite3* pDb = bench::UseDb(nChannels);
     const std::vector<uint16_t> ids = SelectEverySecond(pDb);
     sqlite3_exec(pDb, "CREATE TEMP TABLE IF NOT EXISTS bench_selection (ch_id INTEGER PRIMARY KEY)",
                  nullptr, nullptr, nullptr);
@@ -132,7 +130,7 @@ void BM_DeleteChannelsFloor(benchmark::State& state)
             state.SkipWithError("set-based delete failed");
         }
         state.PauseTiming();
-        g_pDatabases->Restore(nChannels);
+        bench::RestoreDb(nChannels);
         state.ResumeTiming();
     }
 }
@@ -140,7 +138,7 @@ void BM_DeleteChannelsFloor(benchmark::State& state)
 void BM_Renumber(benchmark::State& state)
 {
     const int nChannels = bench::Rows(state);
-    sqlite3* pDb = g_pDatabases->Use(nChannels);
+    sqlite3* pDb = bench::UseDb(nChannels);
     std::vector<uint16_t> ids = bench::ListedIds(pDb);
     CChannelDb db;
     for (auto _ : state) {
@@ -154,7 +152,7 @@ void BM_Renumber(benchmark::State& state)
 void BM_RenumberFloor(benchmark::State& state)
 {
     const int nChannels = bench::Rows(state);
-    sqlite3* pDb = g_pDatabases->Use(nChannels);
+    sqlite3* pDb = bench::UseDb(nChannels);
     std::vector<uint16_t> ids = bench::ListedIds(pDb);
     bench::RenumberFloor floor(pDb);
     for (auto _ : state) {
@@ -172,7 +170,7 @@ void BM_RenumberFloor(benchmark::State& state)
 void BM_RenumberThroughClient(benchmark::State& state)
 {
     const int nChannels = bench::Rows(state);
-    sqlite3* pDb = g_pDatabases->Use(nChannels);
+    sqlite3* pDb = bench::UseDb(nChannels);
     std::vector<uint16_t> ids = bench::ListedIds(pDb);
     Prepared stmts(pDb);
     sqlite3_stmt* pBegin = stmts.Add("BEGIN");
@@ -223,7 +221,7 @@ void BM_RenumberThroughClient(benchmark::State& state)
 void BM_RenumberOrderOnly(benchmark::State& state)
 {
     const int nChannels = bench::Rows(state);
-    sqlite3* pDb = g_pDatabases->Use(nChannels);
+    sqlite3* pDb = bench::UseDb(nChannels);
     sqlite3_exec(pDb,
                  "CREATE TEMP TABLE IF NOT EXISTS bench_order (ch_id INTEGER PRIMARY KEY, "
                  "ch_order INTEGER)",
@@ -262,20 +260,13 @@ BENCHMARK(BM_RenumberOrderOnly)->Apply(bench::Sizes);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    bench::Databases databases;
-    g_pDatabases = &databases;
-    bench::TimesReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    std::printf("\n");
-    reporter.PrintRatio("delete every second channel", "BM_DeleteChannels",
-                        "BM_DeleteChannelsFloor", 3.0);
-    reporter.PrintRatio("Renumber", "BM_Renumber", "BM_RenumberFloor", 2.0);
-    reporter.PrintRatio("  (floor through the client)", "BM_RenumberThroughClient",
-                        "BM_RenumberFloor", 0.0);
-    reporter.PrintRatio("  (ch_order only, not a floor)", "BM_RenumberOrderOnly",
-                        "BM_RenumberFloor", 0.0);
-    g_pDatabases = nullptr;
-    return 0;
+    return bench::RunWithDatabases(&argc, argv, [](const bench::TimesReporter& reporter) {
+        reporter.PrintRatio("delete every second channel", "BM_DeleteChannels",
+                            "BM_DeleteChannelsFloor", 3.0);
+        reporter.PrintRatio("Renumber", "BM_Renumber", "BM_RenumberFloor", 2.0);
+        reporter.PrintRatio("  (floor through the client)", "BM_RenumberThroughClient",
+                            "BM_RenumberFloor", 0.0);
+        reporter.PrintRatio("  (ch_order only, not a floor)", "BM_RenumberOrderOnly",
+                            "BM_RenumberFloor", 0.0);
+    });
 }

@@ -24,8 +24,6 @@
 
 namespace {
 
-bench::Databases* g_pDatabases = nullptr;
-
 // Steps a prepared statement to its end, touching every cell of every row
 // the way a reader must: numbers as integers, texts as bytes.
 int StepAll(sqlite3_stmt* pStmt, benchmark::State& state)
@@ -55,7 +53,7 @@ int StepAll(sqlite3_stmt* pStmt, benchmark::State& state)
 void RunFloor(benchmark::State& state, const char* pszSql)
 {
     const int nChannels = bench::Rows(state);
-    sqlite3* pDb = g_pDatabases->Use(nChannels);
+    sqlite3* pDb = bench::UseDb(nChannels);
     sqlite3_stmt* pStmt = nullptr;
     if (sqlite3_prepare_v2(pDb, pszSql, -1, &pStmt, nullptr) != SQLITE_OK) {
         state.SkipWithError(sqlite3_errmsg(pDb));
@@ -72,7 +70,7 @@ void RunFloor(benchmark::State& state, const char* pszSql)
 void BM_ListChannels(benchmark::State& state)
 {
     const int nChannels = bench::Rows(state);
-    g_pDatabases->Use(nChannels);
+    bench::UseDb(nChannels);
     CChannelDb db;
     for (auto _ : state) {
         ChannelRecord* pList = nullptr;
@@ -92,7 +90,7 @@ void BM_ListChannelsFloor(benchmark::State& state)
 void BM_ListChannelRows(benchmark::State& state)
 {
     const int nChannels = bench::Rows(state);
-    g_pDatabases->Use(nChannels);
+    bench::UseDb(nChannels);
     CChannelDb db;
     for (auto _ : state) {
         ChannelRowRecord* pList = nullptr;
@@ -123,16 +121,9 @@ BENCHMARK(BM_ListChannelRowsFloor)->Apply(bench::Sizes);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    bench::Databases databases;
-    g_pDatabases = &databases;
-    bench::TimesReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    std::printf("\n");
-    reporter.PrintRatio("ListChannels", "BM_ListChannels", "BM_ListChannelsFloor", 2.0);
-    reporter.PrintRatio("list fill (ListChannelRows)", "BM_ListChannelRows",
-                        "BM_ListChannelRowsFloor", 3.0);
-    g_pDatabases = nullptr;
-    return 0;
+    return bench::RunWithDatabases(&argc, argv, [](const bench::TimesReporter& reporter) {
+        reporter.PrintRatio("ListChannels", "BM_ListChannels", "BM_ListChannelsFloor", 2.0);
+        reporter.PrintRatio("list fill (ListChannelRows)", "BM_ListChannelRows",
+                            "BM_ListChannelRowsFloor", 3.0);
+    });
 }

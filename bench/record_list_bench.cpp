@@ -62,14 +62,6 @@ namespace {
 constexpr int kServiceColumn = 1;
 constexpr int kSidColumn = 7;
 
-bench::Databases* g_pDatabases = nullptr;
-
-// Makes the database of nChannels the working connection.
-bool OpenDb(int nChannels)
-{
-    return g_pDatabases->Use(nChannels) != nullptr;
-}
-
 std::unique_ptr<CRecordListCtrl> ShownChannelList()
 {
     auto pList = std::make_unique<CRecordListCtrl>();
@@ -83,7 +75,7 @@ std::unique_ptr<CRecordListCtrl> ShownChannelList()
 void BM_ListFill(benchmark::State& state)
 {
     const int nChannels = bench::Rows(state);
-    if (!OpenDb(nChannels)) {
+    if (!bench::UseDb(nChannels)) {
         state.SkipWithError("cannot open the database");
         return;
     }
@@ -101,7 +93,7 @@ BENCHMARK(BM_ListFill)->Apply(bench::Sizes);
 void BM_JoinedQuery(benchmark::State& state)
 {
     const int nChannels = bench::Rows(state);
-    if (!OpenDb(nChannels)) {
+    if (!bench::UseDb(nChannels)) {
         state.SkipWithError("cannot open the database");
         return;
     }
@@ -144,7 +136,7 @@ BENCHMARK(BM_JoinedQuery)->Apply(bench::Sizes);
 // cannot be opened.
 std::unique_ptr<CRecordListCtrl> FilledList(int nChannels)
 {
-    if (!OpenDb(nChannels))
+    if (!bench::UseDb(nChannels))
         return nullptr;
     auto pList = ShownChannelList();
     pList->LoadRecords(CRecordListCtrl::kLoadChannels);
@@ -287,7 +279,7 @@ BENCHMARK(BM_StdSortNatural)->Apply(bench::Sizes);
 void BM_RenumberList(benchmark::State& state)
 {
     const int nChannels = bench::Rows(state);
-    if (!OpenDb(nChannels)) {
+    if (!bench::UseDb(nChannels)) {
         state.SkipWithError("cannot open the database");
         return;
     }
@@ -318,7 +310,7 @@ BENCHMARK(BM_RenumberList)->Apply(bench::Sizes);
 void BM_RenumberFloor(benchmark::State& state)
 {
     const int nChannels = bench::Rows(state);
-    if (!OpenDb(nChannels)) {
+    if (!bench::UseDb(nChannels)) {
         state.SkipWithError("cannot open the database");
         return;
     }
@@ -339,20 +331,12 @@ int main(int argc, char** argv)
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    bench::Databases databases;
-    g_pDatabases = &databases;
-
-    bench::TimesReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    std::printf("\n");
-    reporter.PrintRatio("list fill", "BM_ListFill", "BM_JoinedQuery", 3.0);
-    reporter.PrintRatio("header sort, Service", "BM_HeaderSortText", "BM_StdSortText", 2.0);
-    reporter.PrintRatio("header sort, SID", "BM_HeaderSortNumber", "BM_StdSortNumber", 2.0);
-    reporter.PrintRatio("header sort, Service natural", "BM_HeaderSortNatural", "BM_StdSortNatural",
-                        2.0);
-    reporter.PrintRatio("Renumber (list)", "BM_RenumberList", "BM_RenumberFloor", 2.0);
-    g_pDatabases = nullptr;
-    return 0;
+    return bench::RunWithDatabases(&argc, argv, [](const bench::TimesReporter& reporter) {
+        reporter.PrintRatio("list fill", "BM_ListFill", "BM_JoinedQuery", 3.0);
+        reporter.PrintRatio("header sort, Service", "BM_HeaderSortText", "BM_StdSortText", 2.0);
+        reporter.PrintRatio("header sort, SID", "BM_HeaderSortNumber", "BM_StdSortNumber", 2.0);
+        reporter.PrintRatio("header sort, Service natural", "BM_HeaderSortNatural",
+                            "BM_StdSortNatural", 2.0);
+        reporter.PrintRatio("Renumber (list)", "BM_RenumberList", "BM_RenumberFloor", 2.0);
+    });
 }

@@ -19,8 +19,6 @@
 
 namespace {
 
-bench::Databases* g_pDatabases = nullptr;
-
 // Renumber's write (RenumberListedChannels) with the listed channels in
 // reverse order.
 bool RenumberReversed(CChannelDb& db, int nChannels)
@@ -35,7 +33,7 @@ void BM_RenumberWithUndo(benchmark::State& state)
 {
     const int nChannels = bench::Rows(state);
     CChannelDb db;
-    g_pDatabases->Use(nChannels);
+    bench::UseDb(nChannels);
     if (!UndoLogAttach(g_db)) {
         state.SkipWithError("no undo log");
         return;
@@ -54,7 +52,7 @@ void BM_RenumberWithoutUndo(benchmark::State& state)
 {
     const int nChannels = bench::Rows(state);
     CChannelDb db;
-    g_pDatabases->Use(nChannels);
+    bench::UseDb(nChannels);
     UndoLogDetach(true);
     for (auto _ : state) {
         if (!RenumberReversed(db, nChannels))
@@ -69,15 +67,8 @@ BENCHMARK(BM_RenumberWithoutUndo)->Apply(bench::Sizes);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    bench::Databases databases;
-    g_pDatabases = &databases;
-    bench::TimesReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    std::printf("\n");
-    reporter.PrintRatio("Renumber recording undo", "BM_RenumberWithUndo", "BM_RenumberWithoutUndo",
-                        2.0);
-    g_pDatabases = nullptr;
-    return 0;
+    return bench::RunWithDatabases(&argc, argv, [](const bench::TimesReporter& reporter) {
+        reporter.PrintRatio("Renumber recording undo", "BM_RenumberWithUndo",
+                            "BM_RenumberWithoutUndo", 2.0);
+    });
 }
