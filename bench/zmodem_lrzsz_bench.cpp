@@ -35,7 +35,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -44,24 +43,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using zmtest::Bytes;
+using zmtest::ReadFile;
+using zmtest::WriteFile;
 using Clock = std::chrono::steady_clock;
 
 constexpr double kDownloadPauses = 0.2 + 5.0;
 constexpr double kUploadPauses = 0.1;
 constexpr int kTimeoutMs = 120000;
-
-Bytes ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const Bytes& content)
-{
-    std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(content.data()),
-                   static_cast<std::streamsize>(content.size()));
-}
 
 class ScratchDir {
 public:

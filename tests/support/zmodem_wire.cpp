@@ -1,6 +1,8 @@
 #include "zmodem_wire.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 namespace zmtest {
@@ -53,6 +55,19 @@ Bytes RandomBytes(size_t nCount, uint32_t nSeed)
     for (uint8_t& b : bytes)
         b = static_cast<uint8_t>(rng());
     return bytes;
+}
+
+Bytes ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::filesystem::path& path, const Bytes& content)
+{
+    std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(content.data()),
+                   static_cast<std::streamsize>(content.size()));
 }
 
 uint16_t Crc16(const Bytes& data)

@@ -4,6 +4,7 @@
 // turns what the engine wrote back into frames.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,9 @@ Bytes ToBytes(std::string_view text);
 std::string ToText(const Bytes& bytes);
 Bytes Concat(std::initializer_list<Bytes> parts);
 Bytes RandomBytes(size_t nCount, uint32_t nSeed);
+// A whole file (empty when it cannot be read), and a file made of content.
+Bytes ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, const Bytes& content);
 
 // CRC-16/XMODEM and the wire value of CRC-32 (already complemented).
 uint16_t Crc16(const Bytes& data);

@@ -12,8 +12,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <set>
 #include <unistd.h>
@@ -22,21 +20,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using zmtest::Bytes;
+using zmtest::ReadFile;
+using zmtest::WriteFile;
 
 constexpr int kTransferTimeoutMs = 90000;
-
-Bytes ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const Bytes& content)
-{
-    std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(content.data()),
-                   static_cast<std::streamsize>(content.size()));
-}
 
 std::set<std::string> Listing(const fs::path& dir)
 {
