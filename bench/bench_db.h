@@ -16,6 +16,7 @@
 #include "db/db_globals.h"
 #include "db/statement_cache.h"
 #include "sample_db.h"
+#include "scratch_dir.h"
 #include "times_reporter.h"
 
 #include <benchmark/benchmark.h>
@@ -56,13 +57,6 @@ class Databases {
 public:
     Databases()
     {
-        std::string strTemplate =
-                (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
-        if (mkdtemp(strTemplate.data()) == nullptr) {
-            std::perror("mkdtemp");
-            std::exit(1);
-        }
-        m_dir = strTemplate;
         SetActiveTarget(kTargetVeyra400);
         g_bChannelSdt = ChannelSdtForRevision(g_pszExpectedRevision);
     }
@@ -75,8 +69,6 @@ public:
             sqlite3_close(entry.pDb);
             sqlite3_close(entry.pPristine);
         }
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
     }
 
     Databases(const Databases&) = delete;
@@ -111,7 +103,7 @@ private:
         if (it != m_entries.end()) {
             return it->second;
         }
-        std::string strPath = (m_dir / ("channels-" + std::to_string(nChannels) + ".dat"));
+        std::string strPath = (m_dir.Path() / ("channels-" + std::to_string(nChannels) + ".dat"));
         SampleDbOptions options;
         options.target = SampleTarget::Veyra400;
         options.channels = nChannels;
@@ -140,7 +132,7 @@ private:
         return sqlite3_backup_finish(pBackup) == SQLITE_OK;
     }
 
-    std::filesystem::path m_dir;
+    ScratchDir m_dir;  // goes after the connections on its files are closed
     std::map<int, Entry> m_entries;
 };
 

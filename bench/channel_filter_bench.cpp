@@ -19,6 +19,7 @@
 #include "editors/channels/channel_filter.h"
 #include "editors/common/record_list_ctrl.h"
 #include "sample_db.h"
+#include "scratch_dir.h"
 #include "times_reporter.h"
 
 #include <QApplication>
@@ -125,10 +126,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
 
-    const std::filesystem::path dir =
-            std::filesystem::temp_directory_path() /
-            ("velmora-filter-bench-" + std::to_string(QCoreApplication::applicationPid()));
-    std::filesystem::create_directories(dir);
+    const bench::ScratchDir scratch;
+    const std::filesystem::path& dir = scratch.Path();
     const std::string strPath = (dir / "channels.dat").string();
     SampleDbOptions options;
     options.target = SampleTarget::Veyra400;
@@ -169,6 +168,5 @@ int main(int argc, char** argv)
     g_pList.reset();
     sqlite3_close(g_db);
     g_db = nullptr;
-    std::filesystem::remove_all(dir);
     return 0;
 }

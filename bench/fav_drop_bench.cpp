@@ -14,6 +14,7 @@
 #include "framework/message_boxes.h"
 #include "res/resource_ids.h"
 #include "sample_db.h"
+#include "scratch_dir.h"
 #include "times_reporter.h"
 
 #include <QApplication>
@@ -128,15 +129,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
 
-    std::string strTemplate =
-            (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
-    std::vector<char> dir(strTemplate.begin(), strTemplate.end());
-    dir.push_back('\0');
-    if (mkdtemp(dir.data()) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const std::string strPath = std::string(dir.data()) + "/fav.dat";
+    const bench::ScratchDir dir;
+    const std::string strPath = (dir.Path() / "fav.dat").string();
     SampleDbOptions options;
     options.target = SampleTarget::Veyra400;
     options.channels = kChannels;
@@ -178,6 +172,5 @@ int main(int argc, char** argv)
     DbReleaseStatements();
     sqlite3_close(g_db);
     g_db = nullptr;
-    std::filesystem::remove_all(dir.data());
     return 0;
 }

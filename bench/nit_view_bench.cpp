@@ -13,6 +13,7 @@
 #include "editors/common/record_list_ctrl.h"
 #include "framework/document.h"
 #include "sample_db.h"
+#include "scratch_dir.h"
 #include "times_reporter.h"
 
 #include <QApplication>
@@ -147,8 +148,6 @@ void BM_RawTpReads(benchmark::State& state)
 }
 BENCHMARK(BM_RawTpReads)->Unit(benchmark::kMillisecond);
 
-// Keeps the console output and remembers each benchmark's time per iteration.
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -158,15 +157,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
 
-    std::string strTemplate =
-            (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
-    std::vector<char> dir(strTemplate.begin(), strTemplate.end());
-    dir.push_back('\0');
-    if (mkdtemp(dir.data()) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const std::string strPath = std::string(dir.data()) + "/nit.dat";
+    const bench::ScratchDir dir;
+    const std::string strPath = (dir.Path() / "nit.dat").string();
     SampleDbOptions options;
     options.target = SampleTarget::Veyra400;
     options.satellites = kSatellites;
@@ -190,7 +182,6 @@ int main(int argc, char** argv)
     pDoc.reset();
     sqlite3_close(g_db);
     g_db = nullptr;
-    std::filesystem::remove_all(dir.data());
 
     const double dOpen = reporter.Ratio("BM_OpenScreen", "BM_RawSatelliteRead");
     const double dClicks = reporter.Ratio("BM_ClickEverySatellite", "BM_RawTpReads");

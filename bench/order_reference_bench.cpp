@@ -18,6 +18,7 @@
 #include "editors/channels/order_matcher.h"
 #include "editors/common/record_list_ctrl.h"
 #include "sample_db.h"
+#include "scratch_dir.h"
 #include "times_reporter.h"
 
 #include <QApplication>
@@ -137,10 +138,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
 
-    const std::filesystem::path dir =
-            std::filesystem::temp_directory_path() /
-            ("velmora-order-bench-" + std::to_string(QCoreApplication::applicationPid()));
-    std::filesystem::create_directories(dir);
+    const bench::ScratchDir scratch;
+    const std::filesystem::path& dir = scratch.Path();
     const std::string strPath = (dir / "channels.dat").string();
     g_strReference = (dir / "reference.dat").string();
     SampleDbOptions options;
@@ -188,6 +187,5 @@ int main(int argc, char** argv)
     g_pList.reset();
     sqlite3_close(g_db);
     g_db = nullptr;
-    std::filesystem::remove_all(dir);
     return 0;
 }

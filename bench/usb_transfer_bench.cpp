@@ -3,6 +3,7 @@
 // (one per chunk command, one per pipe chunk) over a bare socket pair.
 // The ratio says how much the transfer code adds on top of the framing.
 
+#include "scratch_dir.h"
 #include "silent_owner.h"
 #include "stb_simulator.h"
 #include "transfer/upload_target.h"
@@ -28,15 +29,12 @@ constexpr size_t kFileSize = 1 << 20;
 constexpr size_t kChunk = 8192;
 
 struct Receiver {
-    fs::path base;
+    bench::ScratchDir scratch;
+    const fs::path& base = scratch.Path();
     std::unique_ptr<CStbSimulator> pSim;
 
     Receiver()
     {
-        std::string strTemplate = (fs::temp_directory_path() / "velmora-bench-XXXXXX").string();
-        if (::mkdtemp(strTemplate.data()) == nullptr)
-            std::abort();
-        base = strTemplate;
         fs::create_directories(base / "root");
         fs::create_directories(base / "stb");
         fs::create_directories(base / "work");
@@ -52,11 +50,7 @@ struct Receiver {
         if (!pSim->Start())
             std::abort();
     }
-    ~Receiver()
-    {
-        pSim->Stop();
-        fs::remove_all(base);
-    }
+    ~Receiver() { pSim->Stop(); }
 };
 
 // The floor: 2 round trips per chunk (a 38-byte command frame and an 8 KiB

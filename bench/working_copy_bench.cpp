@@ -11,6 +11,7 @@
 #include "db/db_globals.h"
 #include "db/working_copy.h"
 #include "sample_db.h"
+#include "scratch_dir.h"
 #include "times_reporter.h"
 
 #include <benchmark/benchmark.h>
@@ -97,8 +98,6 @@ void BM_Save(benchmark::State& state)
 }
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
 
-// Keeps the console output and remembers each benchmark's time per iteration.
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -107,17 +106,10 @@ int main(int argc, char** argv)
     // Beside the user's files, as the program works: a real file system,
     // not a memory one, unless VELMORA_BENCH_DIR says otherwise.
     const char* pszBase = std::getenv("VELMORA_BENCH_DIR");
-    std::string strTemplate =
-            (pszBase ? std::filesystem::path(pszBase) : std::filesystem::current_path()) /
-            "velmora-bench-XXXXXX";
-    std::vector<char> dir(strTemplate.begin(), strTemplate.end());
-    dir.push_back('\0');
-    if (mkdtemp(dir.data()) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    g_strFile = std::string(dir.data()) + "/channels.dat";
-    g_strTarget = std::string(dir.data()) + "/saved.dat";
+    const bench::ScratchDir dir(pszBase ? std::filesystem::path(pszBase)
+                                        : std::filesystem::current_path());
+    g_strFile = (dir.Path() / "channels.dat").string();
+    g_strTarget = (dir.Path() / "saved.dat").string();
     SampleDbOptions options;
     options.target = SampleTarget::Veyra400;
     options.channels = 19999;
@@ -134,7 +126,6 @@ int main(int argc, char** argv)
     bench::TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    std::filesystem::remove_all(dir.data());
 
     const auto floor = reporter.m_times.find("BM_PlainCopy");
     if (floor == reporter.m_times.end() || floor->second <= 0)

@@ -7,6 +7,7 @@
 //   build/test/bin/zmodem_bench
 
 #include "memory_port.h"
+#include "scratch_dir.h"
 #include "silent_owner.h"
 #include "transfer/zmodem.h"
 #include "transfer/zmodem_crc.h"
@@ -202,9 +203,8 @@ void ReportRatio(benchmark::State& state, const Bytes& data, Clock::duration eng
 void BM_ZmodemSend(benchmark::State& state)
 {
     const Bytes data = RandomData(static_cast<size_t>(state.range(0)));
-    std::string strPath = (std::filesystem::temp_directory_path() /
-                           ("velmora-zmodem-bench-" + std::to_string(::getpid()) + ".dat"))
-                                  .string();
+    const bench::ScratchDir scratch;
+    const std::string strPath = (scratch.Path() / "db.dat").string();
     std::ofstream(strPath, std::ios::binary)
             .write(reinterpret_cast<const char*>(data.data()),
                    static_cast<std::streamsize>(data.size()));
@@ -224,17 +224,14 @@ void BM_ZmodemSend(benchmark::State& state)
         if (!bOk)
             state.SkipWithError("send failed");
     }
-    std::filesystem::remove(strPath);
     ReportRatio(state, data, engineTime);
 }
 
 void BM_ZmodemReceive(benchmark::State& state)
 {
     const Bytes data = RandomData(static_cast<size_t>(state.range(0)));
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("velmora-zmodem-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string strTarget = (dir / "db.dat").string();
+    const bench::ScratchDir scratch;
+    const std::string strTarget = (scratch.Path() / "db.dat").string();
     ReplaySender sender(data);
     CSilentOwner owner(0);
 
@@ -253,7 +250,6 @@ void BM_ZmodemReceive(benchmark::State& state)
         if (!bOk || std::filesystem::file_size(strTarget) != data.size())
             state.SkipWithError("receive failed");
     }
-    std::filesystem::remove_all(dir);
     ReportRatio(state, data, engineTime);
 }
 

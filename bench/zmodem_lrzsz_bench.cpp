@@ -22,6 +22,7 @@
 
 #include "lrzsz_alone.h"
 #include "sample_db.h"
+#include "scratch_dir.h"
 #include "serial_fault_relay.h"
 #include "serial_pty_shell.h"
 #include "silent_owner.h"
@@ -50,27 +51,6 @@ using Clock = std::chrono::steady_clock;
 constexpr double kDownloadPauses = 0.2 + 5.0;
 constexpr double kUploadPauses = 0.1;
 constexpr int kTimeoutMs = 120000;
-
-class ScratchDir {
-public:
-    ScratchDir()
-    {
-        std::string strTemplate =
-                (fs::temp_directory_path() / "velmora-lrzsz-bench-XXXXXX").string();
-        if (::mkdtemp(strTemplate.data()) == nullptr)
-            std::abort();
-        m_path = strTemplate;
-    }
-    ~ScratchDir()
-    {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 // One receiver console in a folder of its own: stb/ is the shell's folder,
 // pc/ the near side's.
@@ -148,7 +128,7 @@ void BM_LrzszTime(benchmark::State& state, bool bDownload)
     double dFloor = 0;
     uint32_t nSeed = 1;
     for (auto _ : state) {
-        ScratchDir scratch;
+        bench::ScratchDir scratch;
         const Bytes content = zmtest::RandomBytes(nSize, nSeed++);
 
         Console floor(scratch.Path() / "floor");
@@ -198,7 +178,7 @@ void BM_LrzszUpload(benchmark::State& state)
 // Bytes on the line for a receiver database of range(0) channels.
 void BM_LrzszWire(benchmark::State& state, bool bDownload)
 {
-    ScratchDir scratch;
+    bench::ScratchDir scratch;
     SampleDbOptions options;
     options.target = SampleTarget::Veyra400;
     options.channels = static_cast<int>(state.range(0));
