@@ -2,7 +2,7 @@
 // 10-pixel rule when dragging down, up, onto themselves, below the last
 // row), that only Renumber writes the new order, and the automatic
 // scrolling while the pointer rests on an edge row.
-#include "channels_fixture.h"
+#include "channel_list_fixture.h"
 #include "editors/channels/velmora_view.h"
 #include "editors/common/record_list_ctrl.h"
 #include "mouse_drag.h"
@@ -17,34 +17,9 @@
 
 namespace {
 
-class ChannelDragTest : public ChannelsTest {
+class ChannelDragTest : public ChannelListTest {
 protected:
-    void TearDown() override
-    {
-        m_pView.reset();
-        ChannelsTest::TearDown();
-    }
-
-    void MakeView(int nHeight)
-    {
-        m_pView = std::make_unique<CVelmoraView>(&m_doc);
-        m_pView->resize(900, nHeight);
-        m_pView->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pView.get()));
-        m_pView->OnInitialUpdate();
-        QCoreApplication::processEvents();
-    }
-
-    CRecordListCtrl& List() const { return *m_pView->ListCtrl(); }
     QWidget* Viewport() const { return List().viewport(); }
-
-    std::vector<int> Ids() const
-    {
-        std::vector<int> ids;
-        for (int r = 0; r < List().GetItemCount(); ++r)
-            ids.push_back(List().GetItemData(r));
-        return ids;
-    }
 
     QPoint InRow(int nRow, int nDy) const
     {
@@ -57,8 +32,6 @@ protected:
     {
         return QTest::qWaitFor([&] { return List().GetTopIndex() == nTop; }, 120000);
     }
-
-    std::unique_ptr<CVelmoraView> m_pView;
 };
 
 enum class Where { NearTop, NearBottom, BelowLastRow };

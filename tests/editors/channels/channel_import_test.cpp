@@ -2,7 +2,7 @@
 // order of a reference database with its summary, Renumber and favourite
 // groups. Every file is generated; the results are read with SQLite.
 
-#include "channels_fixture.h"
+#include "channel_list_fixture.h"
 
 #include "editors/channels/order_import_dlg.h"
 #include "editors/channels/velmora_view.h"
@@ -24,39 +24,8 @@ namespace {
 
 const QString kNotImported = QStringLiteral("The channel order was not imported.\n");
 
-class ChannelImportTest : public ChannelsTest {
+class ChannelImportTest : public ChannelListTest {
 protected:
-    void TearDown() override
-    {
-        m_pView.reset();
-        ChannelsTest::TearDown();
-    }
-    void MakeView()
-    {
-        m_pView = std::make_unique<CVelmoraView>(&m_doc);
-        m_pView->resize(900, 400);
-        m_pView->show();
-        m_pView->OnInitialUpdate();
-    }
-    CRecordListCtrl& List() const { return *m_pView->ListCtrl(); }
-    std::vector<int> Ids() const
-    {
-        std::vector<int> ids;
-        for (int r = 0; r < List().GetItemCount(); ++r)
-            ids.push_back(List().GetItemData(r));
-        return ids;
-    }
-    static std::vector<int> IdsOf(const std::string& strSql)
-    {
-        std::vector<int> ids;
-        for (const auto& row : Rows(strSql))
-            ids.push_back(std::stoi(row[0]));
-        return ids;
-    }
-    static std::vector<int> FileOrder()
-    {
-        return IdsOf("SELECT ch_id FROM ChannelInfo WHERE ch_id < 20000 ORDER BY ch_order");
-    }
     QString File(const char* pszName) const { return m_dir.path() + QLatin1Char('/') + pszName; }
     static QByteArray Read(const QString& path)
     {
@@ -81,8 +50,6 @@ protected:
         sqlite3_close(pDb);
         ASSERT_EQ(rc, SQLITE_OK) << strError << " in: " << strSql;
     }
-
-    std::unique_ptr<CVelmoraView> m_pView;
 };
 
 // --------------------------------------------------------------------- CSV

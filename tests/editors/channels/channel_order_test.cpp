@@ -2,7 +2,7 @@
 // keyboard moves and "Move to position...", and the status of an order
 // that is only in the list. The file is read with SQLite after each step.
 
-#include "channels_fixture.h"
+#include "channel_list_fixture.h"
 
 #include "editors/channels/channel_filter.h"
 #include "editors/channels/velmora_view.h"
@@ -22,32 +22,8 @@
 
 namespace {
 
-class ChannelOrderTest : public ChannelsTest {
+class ChannelOrderTest : public ChannelListTest {
 protected:
-    void TearDown() override
-    {
-        m_pView.reset();
-        ChannelsTest::TearDown();
-    }
-
-    void MakeView()
-    {
-        m_pView = std::make_unique<CVelmoraView>(&m_doc);
-        m_pView->resize(900, 400);
-        m_pView->show();
-        m_pView->OnInitialUpdate();
-        QCoreApplication::processEvents();
-    }
-
-    CRecordListCtrl& List() const { return *m_pView->ListCtrl(); }
-
-    std::vector<int> Ids() const
-    {
-        std::vector<int> ids;
-        for (int r = 0; r < List().GetItemCount(); ++r)
-            ids.push_back(List().GetItemData(r));
-        return ids;
-    }
     std::vector<int> VisibleIds() const
     {
         std::vector<int> ids;
@@ -55,30 +31,6 @@ protected:
             if (!List().IsItemHidden(r))
                 ids.push_back(List().GetItemData(r));
         return ids;
-    }
-    static std::vector<int> IdsOf(const std::string& strSql)
-    {
-        std::vector<int> ids;
-        for (const auto& row : Rows(strSql))
-            ids.push_back(std::stoi(row[0]));
-        return ids;
-    }
-    static std::vector<int> FileOrder()
-    {
-        return IdsOf("SELECT ch_id FROM ChannelInfo WHERE ch_id < 20000 ORDER BY ch_order");
-    }
-    int RowOf(int nChId) const
-    {
-        for (int r = 0; r < List().GetItemCount(); ++r)
-            if (List().GetItemData(r) == nChId)
-                return r;
-        return -1;
-    }
-    void Select(std::initializer_list<int> chIds)
-    {
-        List().clearSelection();
-        for (int nId : chIds)
-            List().SetRowSelected(RowOf(nId), true);
     }
     void Type(const QString& strText)
     {
@@ -102,8 +54,6 @@ protected:
         ids.insert(ids.begin() + nAt, nId);
         return ids;
     }
-
-    std::unique_ptr<CVelmoraView> m_pView;
 };
 
 // Latin-1 bytes as an SQL blob cast to text, the way names are stored.
@@ -251,18 +201,18 @@ TEST_F(ChannelOrderTest, KeyboardMovesChangeTheListOnlyAndStopAtBothEnds)
 
     // At the top, Ctrl+Up and Ctrl+Home change nothing; at the bottom,
     // Ctrl+Down and Ctrl+End.
-    Select({a});
+    SelectIds({a});
     Key(Qt::Key_Up);
     Key(Qt::Key_Home);
     EXPECT_EQ(Ids(), start);
-    Select({h});
+    SelectIds({h});
     Key(Qt::Key_Down);
     Key(Qt::Key_End);
     EXPECT_EQ(Ids(), start);
     EXPECT_FALSE(m_pView->IsOrderUnsaved());
 
     // Two rows one place up, then one place down again.
-    Select({start[3], start[4]});
+    SelectIds({start[3], start[4]});
     Key(Qt::Key_Up);
     EXPECT_EQ(Ids(), (std::vector<int>{a, b, start[3], start[4], start[2], start[5], g, h}));
     EXPECT_EQ(List().GetSelectedCount(), 2);
@@ -276,7 +226,7 @@ TEST_F(ChannelOrderTest, KeyboardMovesChangeTheListOnlyAndStopAtBothEnds)
     EXPECT_EQ(m_pView->StatusText(), QStringLiteral("Ready"));
 
     // Separate rows to the top and to the bottom keep their order.
-    Select({b, g});
+    SelectIds({b, g});
     Key(Qt::Key_End);
     EXPECT_EQ(Ids(), (std::vector<int>{a, start[2], start[3], start[4], start[5], h, b, g}));
     Key(Qt::Key_Home);
@@ -304,7 +254,7 @@ TEST_F(ChannelOrderTest, MovesStepOverHiddenRowsAndMoveToPositionAsksForANumber)
     ASSERT_EQ(VisibleIds().size(), 3u);
 
     // Row 8 goes just before row 5, past the hidden rows 6 and 7.
-    Select({start[8]});
+    SelectIds({start[8]});
     Key(Qt::Key_Up);
     EXPECT_EQ(Ids(), Moved(start, start[8], 5));
 

@@ -2,7 +2,7 @@
 // channel list and the Edit Channel dialog, a typed name stored as the
 // set's bytes (favourite entries too), untouched names byte for byte, a
 // character the set cannot hold refused with a message, the byte limit.
-#include "channels_fixture.h"
+#include "channel_list_fixture.h"
 #include "editors/channels/velmora_view.h"
 #include "editors/common/record_list_ctrl.h"
 #include "framework/names_codec.h"
@@ -45,25 +45,13 @@ std::string Hex(const char* pszBytes)
     return hex;
 }
 
-class NamesCharsetTest : public ChannelsTest, public ::testing::WithParamInterface<CharsetCase> {
+class NamesCharsetTest : public ChannelListTest, public ::testing::WithParamInterface<CharsetCase> {
 protected:
     void TearDown() override
     {
-        m_pView.reset();
+        ChannelListTest::TearDown();
         NamesCodec::SetCurrent(NameCharset::Latin1);
-        ChannelsTest::TearDown();
     }
-
-    CRecordListCtrl& List() const { return *m_pView->ListCtrl(); }
-    int RowOf(int nChId) const
-    {
-        for (int r = 0; r < List().GetItemCount(); ++r)
-            if (List().GetItemData(r) == nChId)
-                return r;
-        return -1;
-    }
-
-    std::unique_ptr<CVelmoraView> m_pView;
 };
 
 TEST_P(NamesCharsetTest, ShownEditedAndStoredInTheSet)
@@ -81,11 +69,7 @@ TEST_P(NamesCharsetTest, ShownEditedAndStoredInTheSet)
     NamesCodec::SetCurrent(c.charset);
     const QString shown = QString::fromUtf8(c.shown);
 
-    m_pView = std::make_unique<CVelmoraView>(&m_doc);
-    m_pView->resize(900, 400);
-    m_pView->show();
-    m_pView->OnInitialUpdate();
-    QCoreApplication::processEvents();
+    MakeView();
     ASSERT_GE(RowOf(1), 0);
     EXPECT_EQ(List().GetItemText(RowOf(1), 1), shown);
     EXPECT_EQ(List().GetItemText(RowOf(1), 3), shown);

@@ -1,7 +1,7 @@
 // "Set flags..." of the channel list's pop-up menu: Locked, Scrambled, Hide
 // and the type of every selected channel at once, in one transaction, with
 // the file checked after each change.
-#include "channels_fixture.h"
+#include "channel_list_fixture.h"
 #include "editors/channels/velmora_view.h"
 #include "editors/common/record_list_ctrl.h"
 #include "res/resource_ids.h"
@@ -38,42 +38,8 @@ struct Answer {
     int nType;
 };
 
-class SetFlagsTest : public ChannelsTest {
+class SetFlagsTest : public ChannelListTest {
 protected:
-    void TearDown() override
-    {
-        m_pOther.reset();
-        m_pView.reset();
-        ChannelsTest::TearDown();
-    }
-
-    void MakeView()
-    {
-        m_pView = std::make_unique<CVelmoraView>(&m_doc);
-        m_pOther = std::make_unique<RecordingView>(&m_doc);
-        m_pView->resize(900, 400);
-        m_pView->show();
-        m_pView->OnInitialUpdate();
-        QCoreApplication::processEvents();
-    }
-
-    CRecordListCtrl& List() const { return *m_pView->ListCtrl(); }
-
-    int RowOf(int nChId) const
-    {
-        for (int r = 0; r < List().GetItemCount(); ++r)
-            if (List().GetItemData(r) == nChId)
-                return r;
-        return -1;
-    }
-
-    void SelectIds(std::initializer_list<int> ids)
-    {
-        List().clearSelection();
-        for (int nId : ids)
-            List().SetRowSelected(RowOf(nId), true);
-    }
-
     // Chooses "Set flags..." from the pop-up menu, answering the dialog;
     // returns the number of commits it made.
     int SetFlags(const Answer& answer, bool bOk = true)
@@ -112,9 +78,6 @@ protected:
                 std::string("SELECT ch_id, lock, cas_type, hide, media_mode FROM ChannelInfo ") +
                 pszWhere + " ORDER BY ch_id");
     }
-
-    std::unique_ptr<CVelmoraView> m_pView;
-    std::unique_ptr<RecordingView> m_pOther;
 };
 
 class SetFlagsOnThreeRows : public SetFlagsTest,

@@ -1,7 +1,7 @@
 // The channel list view: loading, view hints, Add / Edit / Delete through
 // commands, keys, mouse and the context menu, the header sort and Renumber,
 // with the database file checked after every change.
-#include "channels_fixture.h"
+#include "channel_list_fixture.h"
 #include "editors/channels/edit_channel_dlg.h"
 #include "editors/channels/velmora_view.h"
 #include "editors/common/record_list_ctrl.h"
@@ -30,29 +30,8 @@ int CountCommit(void* pCount)
     return 0;
 }
 
-class ChannelViewTest : public ChannelsTest {
+class ChannelViewTest : public ChannelListTest {
 protected:
-    void TearDown() override
-    {
-        m_pOther.reset();
-        m_pView.reset();
-        ChannelsTest::TearDown();
-    }
-
-    // The channel list and a second view of the same document, shown and
-    // initialised as the channel screen does it.
-    void MakeView()
-    {
-        m_pView = std::make_unique<CVelmoraView>(&m_doc);
-        m_pOther = std::make_unique<RecordingView>(&m_doc);
-        m_pView->resize(900, 400);
-        m_pView->show();
-        m_pView->OnInitialUpdate();
-        QCoreApplication::processEvents();
-    }
-
-    CRecordListCtrl& List() const { return *m_pView->ListCtrl(); }
-
     QStringList Column(int nCol) const
     {
         QStringList texts;
@@ -61,43 +40,12 @@ protected:
         return texts;
     }
 
-    std::vector<int> Ids() const
-    {
-        std::vector<int> ids;
-        for (int r = 0; r < List().GetItemCount(); ++r)
-            ids.push_back(List().GetItemData(r));
-        return ids;
-    }
-
-    static std::vector<int> IdsOf(const std::string& strSql)
-    {
-        std::vector<int> ids;
-        for (const auto& row : Rows(strSql))
-            ids.push_back(std::stoi(row[0]));
-        return ids;
-    }
-
     static QStringList TextsOf(const std::string& strSql)
     {
         QStringList texts;
         for (const auto& row : Rows(strSql))
             texts << Latin1(row[0]);
         return texts;
-    }
-
-    int RowOf(int nChId) const
-    {
-        for (int r = 0; r < List().GetItemCount(); ++r)
-            if (List().GetItemData(r) == nChId)
-                return r;
-        return -1;
-    }
-
-    void SelectIds(std::initializer_list<int> ids)
-    {
-        List().clearSelection();
-        for (int nId : ids)
-            List().SetRowSelected(RowOf(nId), true);
     }
 
     void ClickHeader(int nColumn, Qt::MouseButton button = Qt::LeftButton)
@@ -136,9 +84,6 @@ protected:
             EXPECT_EQ(List().GetItemText(r, 7), Latin1(Cell(nId, "pg_id"))) << "row " << r;
         }
     }
-
-    std::unique_ptr<CVelmoraView> m_pView;
-    std::unique_ptr<RecordingView> m_pOther;
 };
 
 // ------------------------------------------------------------- loading
