@@ -25,6 +25,8 @@ CWorkingCopy g_current;
 
 constexpr const char kTempPrefix[] = ".velmora-";
 constexpr const char kTempPattern[] = ".velmora-XXXXXX";
+// How long a connection waits for another program's lock on a file.
+constexpr int kBusyTimeoutMs = 5000;
 
 std::string ErrnoText(int err)
 {
@@ -324,6 +326,9 @@ bool CWorkingCopy::Fill(DbFileError* pError)
         return fail(DbFileProblem::CannotOpen, strWork, SqliteReason(m_pDb, rc));
     if (::lstat(strWork.c_str(), &opened) != 0 || !SameFile(opened, workStat))
         return fail(DbFileProblem::UnsafeWorkingCopy, strWork);
+    // Another program reading the copy for a moment makes an edit wait, not
+    // fail with "database is locked".
+    sqlite3_busy_timeout(m_pDb, kBusyTimeoutMs);
 
     // The fresh copy, page by page through SQLite, straight into the
     // connection the user will edit with (its cache then holds the pages
@@ -333,7 +338,7 @@ bool CWorkingCopy::Fill(DbFileError* pError)
     rc = sqlite3_open_v2(strFile.c_str(), &pSource, SQLITE_OPEN_READONLY, nullptr);
     std::string strReason;
     if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(pSource, 5000);
+        sqlite3_busy_timeout(pSource, kBusyTimeoutMs);
         rc = BackupInto(pSource, m_pDb, &strReason);
     } else {
         strReason = SqliteReason(pSource, rc);

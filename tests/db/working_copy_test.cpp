@@ -5,13 +5,19 @@
 #include "db_fixture.h"
 #include "faulty_vfs.h"
 
+#include "db/undo_log.h"
+
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -364,6 +370,61 @@ TEST_F(WorkingCopyTest, SaveOverTheWorkingCopyOrWithoutADatabaseIsRefused)
     EXPECT_FALSE(SaveWorkingDb(CurrentWorkPath(), &error));
     EXPECT_EQ(error.problem, DbFileProblem::SameFile);
     EXPECT_EQ(Scalar("SELECT count(*) FROM ChannelInfo WHERE ch_id=1"), 1);
+}
+
+// Another program (a test, a database browser) reading the working copy
+// holds a lock for a moment; an edit or an undo meanwhile waits for it
+// instead of failing with "database is locked".
+TEST_F(WorkingCopyTest, AWriteWaitsForAReaderOfTheWorkingCopy)
+{
+    const std::string strFile = MakeFile("a.dat");
+    Open(strFile);
+    const struct {
+        const char* pszName;
+        std::function<int()> write;
+    } kWrites[] = {
+            {"edit",
+             [] {
+                 return sqlite3_exec(g_db, "UPDATE ChannelInfo SET name='EDITED' WHERE ch_id=1",
+                                     nullptr, nullptr, nullptr);
+             }},
+            {"undo", [] { return UndoLogUndo(); }},
+    };
+    for (const auto& write : kWrites) {
+        SCOPED_TRACE(write.pszName);
+        sqlite3* pReader = nullptr;
+        ASSERT_EQ(
+                sqlite3_open_v2(CurrentWorkPath().c_str(), &pReader, SQLITE_OPEN_READONLY, nullptr),
+                SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(pReader, "BEGIN; SELECT count(*) FROM ChannelInfo;", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        // The reader lets go once the writer waits for it: a writer waiting
+        // to commit holds the lock that keeps new readers out.
+        std::atomic<bool> bDone{false};
+        std::thread reader([&] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!bDone && std::chrono::steady_clock::now() < until) {
+                sqlite3* pProbe = nullptr;
+                sqlite3_open_v2(CurrentWorkPath().c_str(), &pProbe, SQLITE_OPEN_READONLY, nullptr);
+                const int rc = sqlite3_exec(pProbe, "SELECT count(*) FROM sqlite_master", nullptr,
+                                            nullptr, nullptr);
+                sqlite3_close(pProbe);
+                if (rc == SQLITE_BUSY)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            sqlite3_exec(pReader, "COMMIT", nullptr, nullptr, nullptr);
+        });
+        const int rc = write.write();
+        bDone = true;
+        reader.join();
+        sqlite3_close(pReader);
+        EXPECT_EQ(rc, SQLITE_OK) << sqlite3_errmsg(g_db);
+        UndoLogCut();
+    }
+    EXPECT_EQ(FileText(CurrentWorkPath(), "SELECT name FROM ChannelInfo WHERE ch_id=1"),
+              FileText(strFile, "SELECT name FROM ChannelInfo WHERE ch_id=1"));
 }
 
 }  // namespace
