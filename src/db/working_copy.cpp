@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -137,24 +138,71 @@ int BackupInto(sqlite3* pSource, sqlite3* pDest, std::string* pReason)
     return rc;
 }
 
-// The same into the file at strDest, which must be ours and not a link.
+// Writes n bytes at p into the file at strDest through the default VFS (as
+// SQLite would, full disk and all), in large pieces rather than a call per
+// page.
+int WriteThroughVfs(const std::string& strDest, const unsigned char* p, sqlite3_int64 n,
+                    std::string* pReason)
+{
+    // Never through a link, as SQLITE_OPEN_NOFOLLOW would refuse.
+    struct stat destStat {};
+    if (::lstat(strDest.c_str(), &destStat) == 0 && S_ISLNK(destStat.st_mode)) {
+        if (pReason)
+            *pReason = ErrnoText(ELOOP);
+        return SQLITE_CANTOPEN;
+    }
+    sqlite3_vfs* pVfs = sqlite3_vfs_find(nullptr);
+    const sqlite3_filename name = sqlite3_create_filename(strDest.c_str(), "", "", 0, nullptr);
+    std::vector<unsigned char> file(static_cast<size_t>(pVfs->szOsFile));
+    auto* pFile = reinterpret_cast<sqlite3_file*>(file.data());
+    int nOutFlags = 0;
+    int rc = name ? pVfs->xOpen(pVfs, name, pFile, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MAIN_DB,
+                                &nOutFlags)
+                  : SQLITE_NOMEM;
+    // SQLite's own files take writes below 128 KiB.
+    constexpr sqlite3_int64 kPiece = 64 * 1024;
+    for (sqlite3_int64 nAt = 0; rc == SQLITE_OK && nAt < n; nAt += kPiece)
+        rc = pFile->pMethods->xWrite(pFile, p + nAt, static_cast<int>(std::min(kPiece, n - nAt)),
+                                     nAt);
+    int err = 0;
+    if (rc != SQLITE_OK && pVfs->xGetLastError) {
+        char sz[1];
+        err = pVfs->xGetLastError(pVfs, 0, sz);
+    }
+    if (name && pFile->pMethods)
+        pFile->pMethods->xClose(pFile);
+    sqlite3_free_filename(name);
+    if (rc != SQLITE_OK && pReason)
+        *pReason = (rc & 0xff) == SQLITE_FULL ? ErrnoText(ENOSPC)
+                   : err != 0                 ? ErrnoText(err)
+                                              : sqlite3_errstr(rc);
+    return rc;
+}
+
+// The same into the file at strDest, which must be ours and not a link: the
+// pages are gathered in memory first, then written at once.
 int Backup(sqlite3* pSource, const std::string& strDest, std::string* pReason)
 {
-    sqlite3* pDest = nullptr;
-    int rc = sqlite3_open_v2(strDest.c_str(), &pDest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
-                             nullptr);
-    if (rc == SQLITE_OK)
-        rc = BackupInto(pSource, pDest, pReason);
-    else if (pReason)
-        *pReason = SqliteReason(pDest, rc);
-    if (pDest) {
-        const int closeRc = sqlite3_close(pDest);
-        if (rc == SQLITE_OK && closeRc != SQLITE_OK) {
-            rc = closeRc;
+    sqlite3* pMem = nullptr;
+    int rc = sqlite3_open_v2("velmora-save", &pMem, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             "memdb");
+    if (rc == SQLITE_OK) {
+        rc = BackupInto(pSource, pMem, pReason);
+    } else if (pReason) {
+        *pReason = SqliteReason(pMem, rc);
+    }
+    if (rc == SQLITE_OK) {
+        sqlite3_int64 n = 0;
+        const unsigned char* p = sqlite3_serialize(pMem, "main", &n, SQLITE_SERIALIZE_NOCOPY);
+        if (p || n == 0) {
+            rc = WriteThroughVfs(strDest, p, n, pReason);
+        } else {
+            rc = SQLITE_NOMEM;
             if (pReason)
-                *pReason = sqlite3_errstr(closeRc);
+                *pReason = sqlite3_errstr(rc);
         }
     }
+    sqlite3_close(pMem);
     return rc;
 }
 

@@ -106,32 +106,42 @@ protected:
 
 TEST_F(WorkingCopyTest, SaveWritesWhatTheConnectionSeesAndKeepsTheJournalMode)
 {
-    for (const char* pszMode : {"delete", "wal"}) {
-        SCOPED_TRACE(pszMode);
-        const std::string strFile = MakeFile(std::string("a-") + pszMode + ".dat");
+    const struct {
+        const char* pszMode;
+        int nPageSize;
+    } kFiles[] = {{"delete", 4096}, {"wal", 4096}, {"delete", 1024}, {"wal", 8192}};
+    for (const auto& file : kFiles) {
+        const std::string strMode = file.pszMode;
+        const std::string strName = strMode + "-" + std::to_string(file.nPageSize);
+        SCOPED_TRACE(strName);
+        const std::string strFile = MakeFile("a-" + strName + ".dat");
         {
             sqlite3* pDb = nullptr;
             ASSERT_EQ(sqlite3_open(strFile.c_str(), &pDb), SQLITE_OK);
-            sqlite3_exec(pDb, (std::string("PRAGMA journal_mode=") + pszMode).c_str(), nullptr,
-                         nullptr, nullptr);
+            sqlite3_exec(pDb,
+                         ("PRAGMA page_size=" + std::to_string(file.nPageSize) +
+                          "; VACUUM; PRAGMA journal_mode=" + strMode)
+                                 .c_str(),
+                         nullptr, nullptr, nullptr);
             sqlite3_close(pDb);
         }
         Open(strFile);
         Sql("UPDATE ChannelInfo SET name='EDITED' WHERE ch_id=1");
         Sql("DELETE FROM ChannelInfo WHERE ch_id > 250 AND ch_id < 20000");
-        if (std::string(pszMode) == "wal") {
+        if (strMode == "wal") {
             // The edits are in the log, not yet in the working copy's file.
             ASSERT_GT(fs::file_size(CurrentWorkPath() + "-wal"), 0u);
         }
 
-        const std::string strTarget = PathOf(std::string("saved-") + pszMode + ".dat");
+        const std::string strTarget = PathOf("saved-" + strName + ".dat");
         DbFileError error;
         ASSERT_TRUE(SaveWorkingDb(strTarget, &error)) << error.strReason;
         CloseWorkingDb();
         EXPECT_EQ(FileText(strTarget, "SELECT name FROM ChannelInfo WHERE ch_id=1"), "EDITED");
         EXPECT_EQ(FileText(strTarget, "SELECT count(*) FROM ChannelInfo WHERE ch_id < 20000"),
                   "250");
-        EXPECT_EQ(FileText(strTarget, "PRAGMA journal_mode"), pszMode);
+        EXPECT_EQ(FileText(strTarget, "PRAGMA journal_mode"), strMode);
+        EXPECT_EQ(FileText(strTarget, "PRAGMA page_size"), std::to_string(file.nPageSize));
         EXPECT_EQ(FileText(strTarget, "PRAGMA quick_check"), "ok");
     }
 }
