@@ -3,7 +3,8 @@
 // file makes a working copy beside it (<file>.bak) through SQLite's backup
 // API, checks it (pragma quick_check) and opens a connection on it; Save
 // writes what that connection sees into a temporary file beside the target
-// (backup API again), flushes it and renames it over the target. So a save
+// (backup API again, into memory, then written in large pieces), flushes it
+// and renames it over the target. So a save
 // holds the edits whatever the journal mode (a WAL file's edits live in
 // <file>.bak-wal), and a crash at any moment leaves the target old or new.
 //
@@ -11,7 +12,8 @@
 // copy is held for as long as the connection is open, and the kernel drops
 // it when the process dies, so a later open takes over a dead owner's copy.
 // The working copy is never written through a symbolic link, nor when it is
-// somebody else's file.
+// somebody else's file. Its connection waits a few seconds for another
+// program's lock on it rather than failing an edit.
 //
 // The process's current working copy is the one whose connection is g_db:
 // InstallWorkingCopy() makes a prepared copy current (closing the previous
