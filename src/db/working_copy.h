@@ -4,9 +4,9 @@
 // API, checks it (pragma quick_check) and opens a connection on it; Save
 // writes what that connection sees into a temporary file beside the target
 // (backup API again, into memory, then written in large pieces), flushes it
-// and renames it over the target. So a save
-// holds the edits whatever the journal mode (a WAL file's edits live in
-// <file>.bak-wal), and a crash at any moment leaves the target old or new.
+// and renames it over the target. So a save holds the edits whatever the
+// journal mode (a WAL file's edits live in <file>.bak-wal), and a crash at
+// any moment leaves the target old or new.
 //
 // One window owns a working copy: an advisory lock (flock) on the working
 // copy is held for as long as the connection is open, and the kernel drops
