@@ -169,58 +169,20 @@ inline int RunWithDatabases(int* pArgc, char** argv,
     return 0;
 }
 
-// The floor of Renumber: the least work that gives its file. Renumbering
-// writes the listed channels again (their rows are deleted and inserted in
-// list order with their new numbers, every other cell as stored), so the
-// floor does the same with bare prepared statements, each prepared once: the
-// rows into a temporary table keyed by their new number, one DELETE of the
-// listed rows, one INSERT ... SELECT back, in one transaction.
-class RenumberFloor {
+// Prepared statements of a floor, finalized together; a statement that does
+// not prepare ends the program.
+class Prepared {
 public:
-    explicit RenumberFloor(sqlite3* pDb) : m_pDb(pDb)
-    {
-        sqlite3_exec(pDb,
-                     "CREATE TEMP TABLE IF NOT EXISTS bench_renumbered (ch_order INTEGER PRIMARY "
-                     "KEY, ch_id, ch_seq, name, nit_id, pg_id, sat_id, cas_type, media_mode, "
-                     "video_pid, audio_pid, pcr_pid, pmt_pid, pch_id, tuner_id, audio_mode, lock, "
-                     "hide, day, SDT_ID)",
-                     nullptr, nullptr, nullptr);
-        m_pBegin = Add("BEGIN");
-        m_pCommit = Add("COMMIT");
-        m_pClear = Add("DELETE FROM temp.bench_renumbered");
-        m_pCopy = Add("INSERT INTO temp.bench_renumbered SELECT ?, ch_id, ch_seq, name, nit_id, "
-                      "pg_id, sat_id, cas_type, media_mode, video_pid, audio_pid, pcr_pid, "
-                      "pmt_pid, pch_id, tuner_id, audio_mode, lock, hide, day, SDT_ID FROM "
-                      "ChannelInfo WHERE ch_id = ?");
-        m_pDelete = Add("DELETE FROM ChannelInfo WHERE ch_id < 20000");
-        m_pInsert = Add("INSERT INTO ChannelInfo SELECT ch_id, ch_seq, name, nit_id, pg_id, "
-                        "sat_id, cas_type, media_mode, video_pid, audio_pid, pcr_pid, pmt_pid, "
-                        "pch_id, tuner_id, audio_mode, lock, hide, day, ch_order, SDT_ID FROM "
-                        "temp.bench_renumbered ORDER BY ch_order");
-    }
-    ~RenumberFloor()
+    explicit Prepared(sqlite3* pDb) : m_pDb(pDb) {}
+    ~Prepared()
     {
         for (sqlite3_stmt* p : m_stmts) {
             sqlite3_finalize(p);
         }
     }
-    RenumberFloor(const RenumberFloor&) = delete;
-    RenumberFloor& operator=(const RenumberFloor&) = delete;
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
 
-    // The channels of ids (in list order) numbered 1, 2, 3, ...
-    bool Run(const std::vector<uint16_t>& ids)
-    {
-        bool bOk = Step(m_pBegin) && Step(m_pClear);
-        for (std::size_t i = 0; i < ids.size(); ++i) {
-            sqlite3_bind_int(m_pCopy, 1, static_cast<int>(i + 1));
-            sqlite3_bind_int(m_pCopy, 2, ids[i]);
-            bOk = Step(m_pCopy) && bOk;
-        }
-        bOk = Step(m_pDelete) && Step(m_pInsert) && Step(m_pClear) && bOk;
-        return Step(m_pCommit) && bOk;
-    }
-
-private:
     sqlite3_stmt* Add(const char* pszSql)
     {
         sqlite3_stmt* pStmt = nullptr;
@@ -231,15 +193,69 @@ private:
         m_stmts.push_back(pStmt);
         return pStmt;
     }
-    static bool Step(sqlite3_stmt* pStmt)
-    {
-        const int rc = sqlite3_step(pStmt);
-        sqlite3_reset(pStmt);
-        return rc == SQLITE_DONE;
-    }
 
+private:
     sqlite3* m_pDb;
     std::vector<sqlite3_stmt*> m_stmts;
+};
+
+// Runs a statement that returns no rows once and makes it ready again.
+inline bool Run(sqlite3_stmt* pStmt)
+{
+    const int rc = sqlite3_step(pStmt);
+    sqlite3_reset(pStmt);
+    return rc == SQLITE_DONE;
+}
+
+// The floor of Renumber: the least work that gives its file. Renumbering
+// writes the listed channels again (their rows are deleted and inserted in
+// list order with their new numbers, every other cell as stored), so the
+// floor does the same with bare prepared statements, each prepared once: the
+// rows into a temporary table keyed by their new number, one DELETE of the
+// listed rows, one INSERT ... SELECT back, in one transaction.
+class RenumberFloor {
+public:
+    explicit RenumberFloor(sqlite3* pDb) : m_stmts(pDb)
+    {
+        sqlite3_exec(pDb,
+                     "CREATE TEMP TABLE IF NOT EXISTS bench_renumbered (ch_order INTEGER PRIMARY "
+                     "KEY, ch_id, ch_seq, name, nit_id, pg_id, sat_id, cas_type, media_mode, "
+                     "video_pid, audio_pid, pcr_pid, pmt_pid, pch_id, tuner_id, audio_mode, lock, "
+                     "hide, day, SDT_ID)",
+                     nullptr, nullptr, nullptr);
+        m_pBegin = m_stmts.Add("BEGIN");
+        m_pCommit = m_stmts.Add("COMMIT");
+        m_pClear = m_stmts.Add("DELETE FROM temp.bench_renumbered");
+        m_pCopy = m_stmts.Add(
+                "INSERT INTO temp.bench_renumbered SELECT ?, ch_id, ch_seq, name, nit_id, "
+                "pg_id, sat_id, cas_type, media_mode, video_pid, audio_pid, pcr_pid, "
+                "pmt_pid, pch_id, tuner_id, audio_mode, lock, hide, day, SDT_ID FROM "
+                "ChannelInfo WHERE ch_id = ?");
+        m_pDelete = m_stmts.Add("DELETE FROM ChannelInfo WHERE ch_id < 20000");
+        m_pInsert =
+                m_stmts.Add("INSERT INTO ChannelInfo SELECT ch_id, ch_seq, name, nit_id, pg_id, "
+                            "sat_id, cas_type, media_mode, video_pid, audio_pid, pcr_pid, pmt_pid, "
+                            "pch_id, tuner_id, audio_mode, lock, hide, day, ch_order, SDT_ID FROM "
+                            "temp.bench_renumbered ORDER BY ch_order");
+    }
+    RenumberFloor(const RenumberFloor&) = delete;
+    RenumberFloor& operator=(const RenumberFloor&) = delete;
+
+    // The channels of ids (in list order) numbered 1, 2, 3, ...
+    bool Run(const std::vector<uint16_t>& ids)
+    {
+        bool bOk = bench::Run(m_pBegin) && bench::Run(m_pClear);
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            sqlite3_bind_int(m_pCopy, 1, static_cast<int>(i + 1));
+            sqlite3_bind_int(m_pCopy, 2, ids[i]);
+            bOk = bench::Run(m_pCopy) && bOk;
+        }
+        bOk = bench::Run(m_pDelete) && bench::Run(m_pInsert) && bench::Run(m_pClear) && bOk;
+        return bench::Run(m_pCommit) && bOk;
+    }
+
+private:
+    Prepared m_stmts;
     sqlite3_stmt* m_pBegin = nullptr;
     sqlite3_stmt* m_pCommit = nullptr;
     sqlite3_stmt* m_pClear = nullptr;

@@ -42,42 +42,6 @@ std::vector<uint16_t> SelectEverySecond(sqlite3* pDb)
     return ids;
 }
 
-// Prepared statements of a floor, finalized together.
-class Prepared {
-public:
-    explicit Prepared(sqlite3* pDb) : m_pDb(pDb) {}
-    ~Prepared()
-    {
-        for (sqlite3_stmt* p : m_stmts) {
-            sqlite3_finalize(p);
-        }
-    }
-    Prepared(const Prepared&) = delete;
-    Prepared& operator=(const Prepared&) = delete;
-
-    sqlite3_stmt* Add(const char* pszSql)
-    {
-        sqlite3_stmt* pStmt = nullptr;
-        if (sqlite3_prepare_v2(m_pDb, pszSql, -1, &pStmt, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "%s: %s\n", pszSql, sqlite3_errmsg(m_pDb));
-            std::exit(1);
-        }
-        m_stmts.push_back(pStmt);
-        return pStmt;
-    }
-
-private:
-    sqlite3* m_pDb;
-    std::vector<sqlite3_stmt*> m_stmts;
-};
-
-bool Run(sqlite3_stmt* pStmt)
-{
-    int rc = sqlite3_step(pStmt);
-    sqlite3_reset(pStmt);
-    return rc == SQLITE_DONE;
-}
-
 void BM_DeleteChannels(benchmark::State& state)
 {
     const int nChannels = bench::Rows(state);
@@ -102,7 +66,7 @@ void BM_DeleteChannelsFloor(benchmark::State& state)
     const std::vector<uint16_t> ids = SelectEverySecond(pDb);
     sqlite3_exec(pDb, "CREATE TEMP TABLE IF NOT EXISTS bench_selection (ch_id INTEGER PRIMARY KEY)",
                  nullptr, nullptr, nullptr);
-    Prepared stmts(pDb);
+    bench::Prepared stmts(pDb);
     sqlite3_stmt* pBegin = stmts.Add("BEGIN");
     sqlite3_stmt* pCommit = stmts.Add("COMMIT");
     sqlite3_stmt* pInsert = stmts.Add("INSERT OR IGNORE INTO temp.bench_selection VALUES (?)");
@@ -118,15 +82,15 @@ void BM_DeleteChannelsFloor(benchmark::State& state)
             stmts.Add("DELETE FROM temp.bench_selection"),
     };
     for (auto _ : state) {
-        bool bOk = Run(pBegin);
+        bool bOk = bench::Run(pBegin);
         for (uint16_t nId : ids) {
             sqlite3_bind_int(pInsert, 1, nId);
-            bOk = Run(pInsert) && bOk;
+            bOk = bench::Run(pInsert) && bOk;
         }
         for (sqlite3_stmt* pDelete : deletes) {
-            bOk = Run(pDelete) && bOk;
+            bOk = bench::Run(pDelete) && bOk;
         }
-        if (!Run(pCommit) || !bOk) {
+        if (!bench::Run(pCommit) || !bOk) {
             state.SkipWithError("set-based delete failed");
         }
         state.PauseTiming();
@@ -172,7 +136,7 @@ void BM_RenumberThroughClient(benchmark::State& state)
     const int nChannels = bench::Rows(state);
     sqlite3* pDb = bench::UseDb(nChannels);
     std::vector<uint16_t> ids = bench::ListedIds(pDb);
-    Prepared stmts(pDb);
+    bench::Prepared stmts(pDb);
     sqlite3_stmt* pBegin = stmts.Add("BEGIN");
     sqlite3_stmt* pCommit = stmts.Add("COMMIT");
     sqlite3_stmt* pRead = stmts.Add("SELECT * FROM ChannelInfo WHERE ch_id < 20000");
@@ -185,7 +149,7 @@ void BM_RenumberThroughClient(benchmark::State& state)
     std::vector<int> rowOf(20000, -1);
     for (auto _ : state) {
         std::reverse(ids.begin(), ids.end());
-        bool bOk = Run(pBegin);
+        bool bOk = bench::Run(pBegin);
         int nRow = 0;
         while (sqlite3_step(pRead) == SQLITE_ROW) {
             for (int c = 0; c < kColumns; ++c) {
@@ -194,7 +158,7 @@ void BM_RenumberThroughClient(benchmark::State& state)
             rowOf[static_cast<std::size_t>(sqlite3_column_int(pRead, 0))] = nRow++;
         }
         sqlite3_reset(pRead);
-        bOk = Run(pDelete) && bOk;
+        bOk = bench::Run(pDelete) && bOk;
         for (std::size_t i = 0; i < ids.size(); ++i) {
             const int nFirst = rowOf[ids[i]] * kColumns;
             for (int c = 0; c < kColumns; ++c) {
@@ -204,13 +168,13 @@ void BM_RenumberThroughClient(benchmark::State& state)
                     sqlite3_bind_value(pInsert, c + 1, cells[static_cast<std::size_t>(nFirst + c)]);
                 }
             }
-            bOk = Run(pInsert) && bOk;
+            bOk = bench::Run(pInsert) && bOk;
         }
         for (sqlite3_value* pValue : cells) {
             sqlite3_value_free(pValue);
         }
         cells.clear();
-        if (!Run(pCommit) || !bOk) {
+        if (!bench::Run(pCommit) || !bOk) {
             state.SkipWithError("rewrite through the client failed");
         }
     }
@@ -227,7 +191,7 @@ void BM_RenumberOrderOnly(benchmark::State& state)
                  "ch_order INTEGER)",
                  nullptr, nullptr, nullptr);
     std::vector<uint16_t> ids = bench::ListedIds(pDb);
-    Prepared stmts(pDb);
+    bench::Prepared stmts(pDb);
     sqlite3_stmt* pBegin = stmts.Add("BEGIN");
     sqlite3_stmt* pCommit = stmts.Add("COMMIT");
     sqlite3_stmt* pClear = stmts.Add("DELETE FROM temp.bench_order");
@@ -236,14 +200,14 @@ void BM_RenumberOrderOnly(benchmark::State& state)
                                       "temp.bench_order o WHERE ChannelInfo.ch_id = o.ch_id");
     for (auto _ : state) {
         std::reverse(ids.begin(), ids.end());
-        bool bOk = Run(pBegin) && Run(pClear);
+        bool bOk = bench::Run(pBegin) && bench::Run(pClear);
         for (std::size_t i = 0; i < ids.size(); ++i) {
             sqlite3_bind_int(pInsert, 1, ids[i]);
             sqlite3_bind_int(pInsert, 2, static_cast<int>(i + 1));
-            bOk = Run(pInsert) && bOk;
+            bOk = bench::Run(pInsert) && bOk;
         }
-        bOk = Run(pUpdate) && bOk;
-        if (!Run(pCommit) || !bOk) {
+        bOk = bench::Run(pUpdate) && bOk;
+        if (!bench::Run(pCommit) || !bOk) {
             state.SkipWithError("order update failed");
         }
     }
