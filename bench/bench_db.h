@@ -2,7 +2,8 @@
 // What the channel list's benchmarks share: generated Veyra400 databases of
 // any size from 5,000 to 19,999 channels (made when first used, one
 // connection each, switched into g_db), a way back to a database's first
-// state, the sizes every measure runs at (a Google Benchmark range, so each
+// state, a single sample database as g_db (OpenSampleDb), the sizes every
+// measure runs at (a Google Benchmark range, so each
 // measure shows its growth), the programs' main (RunWithDatabases), and a
 // reporter (times_reporter.h) that prints each measured action
 // as a multiple of its floor (the least work SQLite needs for the same
@@ -53,13 +54,30 @@ inline int Rows(benchmark::State& state)
     return n;
 }
 
+// Veyra400 active, as every benchmark runs.
+inline void ActivateVeyra400()
+{
+    SetActiveTarget(kTargetVeyra400);
+    g_bChannelSdt = ChannelSdtForRevision(g_pszExpectedRevision);
+}
+
+// Writes a sample database at strPath and opens it as g_db, with Veyra400
+// active; false, and the reason on stderr, when it cannot.
+inline bool OpenSampleDb(const std::string& strPath, const SampleDbOptions& options)
+{
+    std::string strError;
+    if (!WriteSampleDb(strPath, options, &strError) ||
+        sqlite3_open(strPath.c_str(), &g_db) != SQLITE_OK) {
+        std::fprintf(stderr, "cannot prepare %s: %s\n", strPath.c_str(), strError.c_str());
+        return false;
+    }
+    ActivateVeyra400();
+    return true;
+}
+
 class Databases {
 public:
-    Databases()
-    {
-        SetActiveTarget(kTargetVeyra400);
-        g_bChannelSdt = ChannelSdtForRevision(g_pszExpectedRevision);
-    }
+    Databases() { ActivateVeyra400(); }
 
     ~Databases()
     {

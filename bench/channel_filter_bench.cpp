@@ -15,12 +15,10 @@
 // The summary gives each ratio against the floor; what the user notices is
 // the absolute time of BM_FilterTyped (well under 100 ms is no pause).
 
+#include "bench_db.h"
 #include "db/db_globals.h"
 #include "editors/channels/channel_filter.h"
 #include "editors/common/record_list_ctrl.h"
-#include "sample_db.h"
-#include "scratch_dir.h"
-#include "times_reporter.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -134,14 +132,8 @@ int main(int argc, char** argv)
     options.channels = kChannels;
     options.satellites = 24;
     options.tpsPerSatellite = 40;
-    std::string strError;
-    if (!WriteSampleDb(strPath, options, &strError) ||
-        sqlite3_open(strPath.c_str(), &g_db) != SQLITE_OK) {
-        std::fprintf(stderr, "cannot prepare %s: %s\n", strPath.c_str(), strError.c_str());
+    if (!bench::OpenSampleDb(strPath, options))
         return 1;
-    }
-    g_nTarget = kTargetVeyra400;
-    g_bChannelSdt = 1;
     g_pList = std::make_unique<CRecordListCtrl>();
     g_pList->InsertColumnSet(CRecordListCtrl::kColumnSetChannels);
     g_pList->resize(1000, 700);

@@ -6,6 +6,7 @@
 //
 // The summary line gives the drop's time as a multiple of the raw inserts.
 
+#include "bench_db.h"
 #include "db/db_globals.h"
 #include "db/statement_cache.h"
 #include "editors/channels/velmora_view.h"
@@ -13,9 +14,6 @@
 #include "framework/document.h"
 #include "framework/message_boxes.h"
 #include "res/resource_ids.h"
-#include "sample_db.h"
-#include "scratch_dir.h"
-#include "times_reporter.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -134,14 +132,8 @@ int main(int argc, char** argv)
     SampleDbOptions options;
     options.target = SampleTarget::Veyra400;
     options.channels = kChannels;
-    std::string strError;
-    if (!WriteSampleDb(strPath, options, &strError) ||
-        sqlite3_open(strPath.c_str(), &g_db) != SQLITE_OK) {
-        std::fprintf(stderr, "cannot prepare %s: %s\n", strPath.c_str(), strError.c_str());
+    if (!bench::OpenSampleDb(strPath, options))
         return 1;
-    }
-    g_nTarget = kTargetVeyra400;
-    g_bChannelSdt = 1;
     framework::MessageBoxes::SetHook([](const framework::MessageBoxRequest&) {
         ++g_nBoxes;
         return IDOK;

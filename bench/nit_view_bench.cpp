@@ -8,13 +8,11 @@
 //
 // The summary line gives the screen's time as a multiple of the raw reads.
 
+#include "bench_db.h"
 #include "db/db_globals.h"
 #include "editors/channels/nit_view.h"
 #include "editors/common/record_list_ctrl.h"
 #include "framework/document.h"
-#include "sample_db.h"
-#include "scratch_dir.h"
-#include "times_reporter.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -164,14 +162,8 @@ int main(int argc, char** argv)
     options.satellites = kSatellites;
     options.tpsPerSatellite = kTpsPerSatellite;
     options.channels = 2000;
-    std::string strError;
-    if (!WriteSampleDb(strPath, options, &strError) ||
-        sqlite3_open(strPath.c_str(), &g_db) != SQLITE_OK) {
-        std::fprintf(stderr, "cannot prepare %s: %s\n", strPath.c_str(), strError.c_str());
+    if (!bench::OpenSampleDb(strPath, options))
         return 1;
-    }
-    g_nTarget = kTargetVeyra400;
-    g_bChannelSdt = 1;
     auto pDoc = std::make_unique<framework::Document>();
     g_pDoc = pDoc.get();
 

@@ -13,13 +13,12 @@
 //                       in a hash of the reference's positions, then sorting
 //                       the row indexes by them
 
+#include "bench_db.h"
 #include "db/db_globals.h"
 #include "db/order_source.h"
 #include "editors/channels/order_matcher.h"
 #include "editors/common/record_list_ctrl.h"
 #include "sample_db.h"
-#include "scratch_dir.h"
-#include "times_reporter.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -147,19 +146,18 @@ int main(int argc, char** argv)
     options.channels = kChannels;
     options.satellites = 24;
     options.tpsPerSatellite = 40;
+    if (!bench::OpenSampleDb(strPath, options))
+        return 1;
     std::string strError;
     sqlite3* pRef = nullptr;
-    if (!WriteSampleDb(strPath, options, &strError) ||
-        !WriteSampleDb(g_strReference, options, &strError) ||
+    if (!WriteSampleDb(g_strReference, options, &strError) ||
         sqlite3_open(g_strReference.c_str(), &pRef) != SQLITE_OK ||
         sqlite3_exec(pRef, "UPDATE ChannelInfo SET ch_order = (ch_id * 7919) % 20011", nullptr,
                      nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_close(pRef) != SQLITE_OK || sqlite3_open(strPath.c_str(), &g_db) != SQLITE_OK) {
-        std::fprintf(stderr, "cannot prepare the files: %s\n", strError.c_str());
+        sqlite3_close(pRef) != SQLITE_OK) {
+        std::fprintf(stderr, "cannot prepare %s: %s\n", g_strReference.c_str(), strError.c_str());
         return 1;
     }
-    g_nTarget = kTargetVeyra400;
-    g_bChannelSdt = 1;
     COrderSource source;
     source.ReadChannels(&g_rows, g_db);
     if (!source.Open(g_strReference, nullptr) || source.ReadChannels(&g_reference) < 0) {
