@@ -97,30 +97,40 @@ int COrderSource::ReadFavGroups(std::vector<OrderFavGroup>* pOut) const
     pOut->clear();
     if (!m_pDb)
         return -SQLITE_MISUSE;
+    // Groups with only part of their channels are worse than none: any
+    // failure leaves the list empty.
+    auto fail = [pOut](int rc) {
+        pOut->clear();
+        return -rc;
+    };
     sqlite3_stmt* pStmt = nullptr;
     int rc = sqlite3_prepare_v2(m_pDb, "SELECT FAVGRP_ID, name FROM FAVGRPInfo ORDER BY FAVGRP_ID",
                                 -1, &pStmt, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(pStmt);
-        return -rc;
+        return fail(rc);
     }
-    while (sqlite3_step(pStmt) == SQLITE_ROW)
+    while ((rc = sqlite3_step(pStmt)) == SQLITE_ROW)
         pOut->push_back(OrderFavGroup{ColumnInt(pStmt, 0), ColumnText(pStmt, 1), {}});
     sqlite3_finalize(pStmt);
+    if (rc != SQLITE_DONE)
+        return fail(rc);
     rc = sqlite3_prepare_v2(m_pDb,
                             "SELECT FAVGRP_ID, CH_ID FROM FAVListInfo WHERE CH_ID < 20000 "
                             "ORDER BY FAVGRP_ID, favlist_seq, FAVList_ID",
                             -1, &pStmt, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(pStmt);
-        return -rc;
+        return fail(rc);
     }
-    while (sqlite3_step(pStmt) == SQLITE_ROW) {
+    while ((rc = sqlite3_step(pStmt)) == SQLITE_ROW) {
         const int nGroup = ColumnInt(pStmt, 0);
         for (OrderFavGroup& group : *pOut)
             if (group.nId == nGroup)
                 group.chIds.push_back(ColumnInt(pStmt, 1));
     }
     sqlite3_finalize(pStmt);
+    if (rc != SQLITE_DONE)
+        return fail(rc);
     return static_cast<int>(pOut->size());
 }

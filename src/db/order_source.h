@@ -41,7 +41,8 @@ public:
 
     // The channels of the open reference, or of db when given.
     int ReadChannels(std::vector<OrderChannel>* pOut, sqlite3* db = nullptr) const;
-    // The reference's favourite groups with their channels.
+    // The reference's favourite groups with their channels; none, and a
+    // negative SQLite code, when they cannot all be read.
     int ReadFavGroups(std::vector<OrderFavGroup>* pOut) const;
 
 private:

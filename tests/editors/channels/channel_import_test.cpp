@@ -245,6 +245,22 @@ TEST_F(ChannelImportTest, ReferenceCancelledOrUnreadableChangesNothing)
     EXPECT_FALSE(m_pView->ImportOrderFromDb(QString::fromStdString(DbPath())));
     EXPECT_EQ(m_ui.Dialogs(), QStringList{QStringLiteral("COrderImportDlg")});
 
+    // A reference whose favourite list cannot be read to its end: its
+    // groups are not offered, rather than offered with part of their
+    // channels.
+    const std::string strRef = File("fav-unreadable.dat").toStdString();
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(DbPath()), QString::fromStdString(strRef)));
+    SqlOn(strRef, "DROP TABLE FAVListInfo; CREATE VIEW FAVListInfo AS SELECT 1 AS FAVGRP_ID, 1 "
+                  "AS CH_ID, 1 AS favlist_seq, 1 AS FAVList_ID UNION ALL SELECT 1, 2, 2, "
+                  "json('not json')");
+    bool bOffered = true;
+    m_ui.OnModal([&bOffered](QDialog& dlg) {
+        bOffered = dynamic_cast<COrderImportDlg&>(dlg).FavGroupsBox()->isEnabled();
+        dlg.reject();
+    });
+    EXPECT_FALSE(m_pView->ImportOrderFromDb(QString::fromStdString(strRef)));
+    EXPECT_FALSE(bOffered);
+
     const QString junk = File("junk.dat");
     Write(junk, "not a database at all, just text");
     EXPECT_FALSE(m_pView->ImportOrderFromDb(junk));
